@@ -1,0 +1,10 @@
+# libflnx.so: the core archive linked whole, exporting only the names of the version script.
+set(FLNX_VERSION_SCRIPT "${CMAKE_SOURCE_DIR}/exports/flnx.map")
+add_library(flnx_shared SHARED "${CMAKE_SOURCE_DIR}/exports/library.cpp")
+set_target_properties(flnx_shared PROPERTIES OUTPUT_NAME flnx LINK_DEPENDS "${FLNX_VERSION_SCRIPT}")
+target_link_libraries(flnx_shared PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,flnx_core>")
+target_include_directories(flnx_shared PUBLIC "${CMAKE_SOURCE_DIR}/include")
+target_link_options(flnx_shared PRIVATE "-Wl,--version-script=${FLNX_VERSION_SCRIPT}")
+if(NOT FLNX_SANITIZE)
+  target_link_options(flnx_shared PRIVATE "-Wl,--no-undefined")
+endif()

@@ -1,0 +1,79 @@
+#include "support/test_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace flnx::test {
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/flnx-test-XXXXXX";
+  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = templ;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+bool PathExists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::string ShellQuote(std::string_view s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+CommandResult Run(const std::string& command, std::string_view input) {
+  CommandResult r;
+  std::string cmd = command;
+  std::string inputFile;
+  if (!input.empty()) {
+    char templ[] = "/tmp/flnx-input-XXXXXX";
+    const int fd = mkstemp(templ);
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    close(fd);
+    inputFile = templ;
+    WriteBytes(inputFile, input);
+    cmd = "(" + command + ") < " + ShellQuote(inputFile);
+  }
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) throw std::runtime_error("popen failed");
+  std::array<char, 4096> buf{};
+  std::size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  const int status = pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (!inputFile.empty()) std::remove(inputFile.c_str());
+  return r;
+}
+
+std::string SatDir() { return FLNX_SAT_DIR; }
+std::string SourceDir() { return FLNX_SOURCE_DIR; }
+std::string BinaryDir() { return FLNX_BINARY_DIR; }
+std::string TestsDir() { return FLNX_TESTS_DIR; }
+
+}  // namespace flnx::test
