@@ -68,7 +68,7 @@ std::string BuildMarkedLine(std::string_view marker, std::initializer_list<std::
 }
 
 std::string BuildCallTraceLine(std::int32_t kind, std::string_view name,
-                               std::initializer_list<std::string_view> args) {
+                               std::span<const std::string_view> args) {
   std::string line = "|>|";
   line += kind == 2 ? "FLNXRET" : "FLNX";
   line += '_';
@@ -101,8 +101,7 @@ void Logger::LogFormatted(std::string_view first, std::uint64_t value, std::stri
   Log({first, text});
 }
 
-void Logger::LogCall(std::int32_t kind, std::string_view name,
-                     std::initializer_list<std::string_view> args) {
+void Logger::LogCall(std::int32_t kind, std::string_view name, std::span<const std::string_view> args) {
   Write(BuildCallTraceLine(kind, name, args));
 }
 

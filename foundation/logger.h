@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -63,7 +64,10 @@ class Logger {
   void LogFormatted(std::string_view first, std::uint64_t value, std::string_view format);
 
   // "|>|FLNX_name|a1|...|aN|<|\n" ("FLNXRET" when kind is 2); at least one argument.
-  void LogCall(std::int32_t kind, std::string_view name, std::initializer_list<std::string_view> args);
+  void LogCall(std::int32_t kind, std::string_view name, std::span<const std::string_view> args);
+  void LogCall(std::int32_t kind, std::string_view name, std::initializer_list<std::string_view> args) {
+    LogCall(kind, name, std::span<const std::string_view>(args.begin(), args.size()));
+  }
 
  private:
   template <std::size_t N, class... F> void LogN(F&&... f) {
@@ -84,7 +88,7 @@ class Logger {
 // Joins fields between the markers: "|*|" for LogLine, "|@|" for DebugLine; ends with "\n".
 std::string BuildMarkedLine(std::string_view marker, std::initializer_list<std::string_view> fields);
 std::string BuildCallTraceLine(std::int32_t kind, std::string_view name,
-                               std::initializer_list<std::string_view> args);
+                               std::span<const std::string_view> args);
 
 // Appends the Windows-1252 form of the text in text mode; a file that does not open is skipped.
 void AppendTextToFile(std::string_view path, std::string_view text);
