@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds and runs the test suite twice: a normal build (build/) and an AddressSanitizer +
+# UndefinedBehaviorSanitizer build (build-asan/). Fails on any test failure or sanitizer report.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+
+run_suite() {
+  local dir=$1; shift
+  cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir"
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300)
+}
+
+run_suite "$here/build"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite "$here/build-asan" -DFLNX_SANITIZE=ON -DFLNX_BUILD_BENCH=OFF
