@@ -1,0 +1,104 @@
+#include "stamping/credential_cache.h"
+
+#include <list>
+#include <mutex>
+#include <utility>
+
+namespace flnx {
+namespace {
+
+constexpr std::size_t kCapacity = 8;
+
+// Least recently used entries leave first.
+template <class Entry>
+class Lru {
+ public:
+  const Entry* Find(const std::string& id) {
+    for (auto it = items_.begin(); it != items_.end(); ++it) {
+      if (it->first != id) continue;
+      items_.splice(items_.begin(), items_, it);
+      return &items_.front().second;
+    }
+    return nullptr;
+  }
+  void Put(const std::string& id, Entry entry) {
+    for (auto it = items_.begin(); it != items_.end(); ++it) {
+      if (it->first == id) {
+        items_.erase(it);
+        break;
+      }
+    }
+    items_.emplace_front(id, std::move(entry));
+    while (items_.size() > kCapacity) items_.pop_back();
+  }
+
+ private:
+  std::list<std::pair<std::string, Entry>> items_;
+};
+
+struct CertEntry {
+  X509Ptr cert;
+  CsdInfo info;
+};
+
+struct Caches {
+  std::mutex mutex;
+  Lru<CertEntry> certificates;
+  Lru<EvpPkeyPtr> keys;
+};
+
+Caches& TheCaches() {
+  // Made after OpenSSL's own initialisation, so it is destroyed before OpenSSL's exit handler runs.
+  EnsureCryptoInitialized();
+  static Caches caches;
+  return caches;
+}
+
+}  // namespace
+
+std::string CertificateCacheId(std::string_view fileBytes) { return ComputeDigest(DigestKind::Sha256, fileBytes); }
+
+std::string KeyCacheId(std::string_view fileBytes, std::string_view passwordBytes) {
+  std::string material = ComputeDigest(DigestKind::Sha256, fileBytes);
+  material.append(passwordBytes);
+  std::string id = ComputeDigest(DigestKind::Sha256, material);
+  OPENSSL_cleanse(material.data(), material.size());
+  return id;
+}
+
+bool FindCachedCertificate(const std::string& id, X509Ptr& cert, CsdInfo& info) {
+  Caches& c = TheCaches();
+  std::lock_guard lock(c.mutex);
+  const CertEntry* e = c.certificates.Find(id);
+  if (!e || !X509_up_ref(e->cert.get())) return false;
+  cert.reset(e->cert.get());
+  info = e->info;
+  return true;
+}
+
+void StoreCachedCertificate(const std::string& id, X509* cert, const CsdInfo& info) {
+  if (!X509_up_ref(cert)) return;
+  CertEntry entry{X509Ptr(cert), info};
+  Caches& c = TheCaches();
+  std::lock_guard lock(c.mutex);
+  c.certificates.Put(id, std::move(entry));
+}
+
+bool FindCachedKey(const std::string& id, EvpPkeyPtr& key) {
+  Caches& c = TheCaches();
+  std::lock_guard lock(c.mutex);
+  const EvpPkeyPtr* e = c.keys.Find(id);
+  if (!e || !EVP_PKEY_up_ref(e->get())) return false;
+  key.reset(e->get());
+  return true;
+}
+
+void StoreCachedKey(const std::string& id, EVP_PKEY* key) {
+  if (!EVP_PKEY_up_ref(key)) return;
+  EvpPkeyPtr entry(key);
+  Caches& c = TheCaches();
+  std::lock_guard lock(c.mutex);
+  c.keys.Put(id, std::move(entry));
+}
+
+}  // namespace flnx
