@@ -1,0 +1,26 @@
+// RSA PKCS#1 v1.5 signatures: checking a seal against a certificate, and signing a text with a CSD.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/com_error.h"
+
+namespace flnx {
+
+class Logger;
+
+// 0 when `signature` is a valid signature over the SHA-256 of `text` (bytes up to the first NUL)
+// by the certificate's key; E_FAIL otherwise. With a non-empty `rfc` the certificate's RFC must
+// equal it. Writes its lines into `logger`.
+HResult VerifySignature(std::string_view text, std::string_view certificatePath, std::string_view rfc,
+                        std::string_view signature, Logger& logger);
+
+// Signs the UTF-8 text with the CSD: SHA-256 for selector 2, SHA-1 otherwise. 0 with `signature`
+// (base64, one line) set, or E_FAIL leaving it untouched. No RFC or validity check is made; the
+// certificate and key must form a pair. `logText` always receives the operation's memory log.
+HResult FirmaTexto(std::string_view text, std::string_view certificatePath, std::string_view keyPath,
+                   std::string_view password, std::int32_t selector, std::string& logText, std::string& signature);
+
+}  // namespace flnx
