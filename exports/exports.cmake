@@ -1,5 +1,28 @@
-# libflnx.so: the core archive linked whole, exporting only the names of the version script.
-set(FLNX_VERSION_SCRIPT "${CMAKE_SOURCE_DIR}/exports/flnx.map")
+# The exported C interface, generated from the export table (exports/*.toml) by
+# tools/gen_exports.py: the shims and the script runner's name table join the core archive;
+# libflnx.so is that archive linked whole, exporting exactly the table's names.
+file(GLOB FLNX_EXPORT_TABLES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/exports/*.toml")
+set(FLNX_EXPORTS_GEN_DIR "${CMAKE_BINARY_DIR}/generated/exports")
+set(FLNX_EXPORT_SHIMS "${FLNX_EXPORTS_GEN_DIR}/script_names.cpp")
+foreach(table IN LISTS FLNX_EXPORT_TABLES)
+  get_filename_component(family "${table}" NAME_WE)
+  list(APPEND FLNX_EXPORT_SHIMS "${FLNX_EXPORTS_GEN_DIR}/exports_${family}.cpp")
+endforeach()
+set(FLNX_VERSION_SCRIPT "${FLNX_EXPORTS_GEN_DIR}/flnx.map")
+set(FLNX_EXPORT_ENTRIES "${FLNX_EXPORTS_GEN_DIR}/export_entries.txt")
+set(FLNX_EXPORT_PROBES "${FLNX_EXPORTS_GEN_DIR}/export_probes.c")
+
+add_custom_command(
+  OUTPUT ${FLNX_EXPORT_SHIMS} "${FLNX_VERSION_SCRIPT}" "${FLNX_EXPORT_ENTRIES}"
+         "${FLNX_EXPORT_PROBES}" "${FLNX_EXPORTS_GEN_DIR}/export_probes.h"
+  COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/tools/gen_exports.py" build
+          --out "${FLNX_EXPORTS_GEN_DIR}"
+  DEPENDS ${FLNX_EXPORT_TABLES} "${CMAKE_SOURCE_DIR}/tools/gen_exports.py"
+  COMMENT "Generating the exports from the export table"
+  VERBATIM)
+
+target_sources(flnx_core PRIVATE "${CMAKE_SOURCE_DIR}/exports/shim_support.cpp" ${FLNX_EXPORT_SHIMS})
+
 add_library(flnx_shared SHARED "${CMAKE_SOURCE_DIR}/exports/library.cpp")
 set_target_properties(flnx_shared PROPERTIES OUTPUT_NAME flnx LINK_DEPENDS "${FLNX_VERSION_SCRIPT}")
 target_link_libraries(flnx_shared PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,flnx_core>")
@@ -8,3 +31,7 @@ target_link_options(flnx_shared PRIVATE "-Wl,--version-script=${FLNX_VERSION_SCR
 if(NOT FLNX_SANITIZE)
   target_link_options(flnx_shared PRIVATE "-Wl,--no-undefined")
 endif()
+
+include(GNUInstallDirs)
+install(TARGETS flnx_shared LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+install(DIRECTORY "${CMAKE_SOURCE_DIR}/include/flnx" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")

@@ -1,0 +1,76 @@
+// The script runner's name table as generated from the export table: the two halves mirror each
+// other, no name and value count occurs twice, and a row runs its entry point.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "document/document_registry.h"
+#include "document/timbrado_base.h"
+#include "exports/script_names.h"
+#include "flnx/flnx.h"
+#include "support/test_support.h"
+
+namespace flnx::exports {
+namespace {
+
+std::string LongForm(const std::string& shortName) {
+  if (shortName.rfind("FLNXRET_", 0) == 0) return "Retenciones_" + shortName.substr(8);
+  return "Folionix_" + shortName.substr(5);
+}
+
+const ScriptName* Find(std::span<const ScriptName> half, const std::string& name,
+                       std::uint32_t count) {
+  for (const auto& row : half)
+    if (row.name == name && row.valueCount == count) return &row;
+  return nullptr;
+}
+
+TEST(ScriptNames, HalvesMirrorEachOtherAndNoNameRepeats) {
+  std::set<std::pair<std::string, std::uint32_t>> seen;
+  for (const auto& row : ScriptNamesShort()) {
+    const std::string name = row.name;
+    EXPECT_TRUE(name.rfind("FLNX_", 0) == 0 || name.rfind("FLNXRET_", 0) == 0) << name;
+    EXPECT_TRUE(seen.insert({name, row.valueCount}).second) << name;
+    const ScriptName* twin = Find(ScriptNamesLong(), LongForm(name), row.valueCount);
+    ASSERT_NE(twin, nullptr) << name;
+    EXPECT_EQ(twin->entryPoint, row.entryPoint) << name;
+    EXPECT_EQ(twin->call, row.call) << name;
+  }
+  for (const auto& row : ScriptNamesLong()) {
+    const std::string name = row.name;
+    EXPECT_TRUE(name.rfind("Folionix_", 0) == 0 || name.rfind("Retenciones_", 0) == 0) << name;
+    EXPECT_TRUE(seen.insert({name, row.valueCount}).second) << name;
+  }
+  const ScriptName* create = Find(ScriptNamesLong(), "Folionix_NewWithLog", 2);
+  ASSERT_NE(create, nullptr);
+  EXPECT_EQ(create->entryPoint, reinterpret_cast<const void*>(&FLNX_NewWithLog))
+      << "long names run the short-prefix entry, so scripts always make brand 2 documents";
+}
+
+TEST(ScriptNames, RowsRunTheirEntryPoints) {
+  test::TempDir dir;
+  const ScriptName* create = Find(ScriptNamesShort(), "FLNX_NewWithLog", 2);
+  const ScriptName* release = Find(ScriptNamesLong(), "Folionix_Free", 0);
+  ASSERT_NE(create, nullptr);
+  ASSERT_NE(release, nullptr);
+  EXPECT_EQ(create->role, ScriptRole::Create);
+  EXPECT_EQ(release->role, ScriptRole::Release);
+  EXPECT_EQ(release->documentKind, 1);
+
+  const std::string log = dir / "script.log";
+  const char* values[] = {"4.0", log.c_str()};
+  void* handle = create->call(nullptr, values);
+  auto* doc = timbrado::FindDocument(handle);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->BrandCode, 2);
+  EXPECT_NE(doc->Log.GetLogText().find("|>|FLNX_NewWithLog|4.0|" + log + "|<|\n"),
+            std::string::npos);
+  release->call(handle, nullptr);
+  EXPECT_EQ(timbrado::FindDocument(handle), nullptr);
+  EXPECT_NE(test::ReadBytes(log).find("|*|RESULTADOS|END|*|\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace flnx::exports
