@@ -11,6 +11,7 @@
 
 #include "standins/scoped_env.h"
 #include "standins/standin_server.h"
+#include "standins/standin_suite.h"
 
 namespace flnx::test {
 namespace {
@@ -50,21 +51,7 @@ int ChildProcessCount() {
   return count;
 }
 
-class HttpRequestTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { server_ = new StandIn(); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override { server_->Clear(); }
-  void TearDown() override { http::SetStandardTimeoutsForTesting(std::nullopt); }
-  static StandIn& Server() { return *server_; }
-
- private:
-  static StandIn* server_;
-};
-StandIn* HttpRequestTest::server_ = nullptr;
+using HttpRequestTest = StandInSuite;
 
 TEST_F(HttpRequestTest, SendsExactlyTheCallersHeadersInOrderAndTheBodyBytes) {
   Server().Always({.body = "ok"});

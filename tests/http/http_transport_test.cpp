@@ -12,6 +12,7 @@
 #include "platform/http/http_request.h"
 #include "standins/scoped_env.h"
 #include "standins/standin_server.h"
+#include "standins/standin_suite.h"
 
 namespace flnx::test {
 namespace {
@@ -37,17 +38,8 @@ struct Call {
   std::string text;
 };
 
-class TransportTest : public ::testing::Test {
+class TransportTest : public StandInSuite {
  protected:
-  static void SetUpTestSuite() { server_ = new StandIn(); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override { server_->Clear(); }
-  void TearDown() override { http::SetStandardTimeoutsForTesting(std::nullopt); }
-
-  StandIn& Server() { return *server_; }
   std::string Address(std::string_view path) { return "http://" + Server().HostPort() + std::string(path); }
 
   // Records each call and marks it in the log, so the tests see where it came among the lines.
@@ -70,12 +62,8 @@ class TransportTest : public ::testing::Test {
   std::vector<Call> calls;
   std::string response = "previous";
   rapidjson::Document answer;
-  ScopedEnv host_{"FLNX_SERVICE_HOST", server_->HostPort()};
-
- private:
-  static StandIn* server_;
+  ScopedEnv host_{"FLNX_SERVICE_HOST", Server().HostPort()};
 };
-StandIn* TransportTest::server_ = nullptr;
 
 TEST_F(TransportTest, SoapPostsTheStatedRequestAndTakesTheAnswer) {
   Server().Always({.headers = {{"Content-Type", "text/xml; charset=utf-8"}}, .body = "<r>a\xC3\xB1o</r>"});

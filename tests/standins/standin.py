@@ -185,6 +185,7 @@ class Handler(BaseHTTPRequestHandler):
 
 class Server(ThreadingHTTPServer):
     daemon_threads = True
+    request_queue_size = 64
 
     def __init__(self, state, tls_context):
         super().__init__(("127.0.0.1", 0), Handler)

@@ -151,7 +151,8 @@ StandIn::StandIn(std::optional<TlsFiles> tls, std::vector<std::string> moduleDir
   const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ == 0) {
-    // Only async-signal-safe calls until exec.
+    // Only async-signal-safe calls until exec. The child dies with the thread that started it
+    // (a test that crashes leaves nothing running); end of input ends it in the normal case.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
     dup2(in[0], STDIN_FILENO);

@@ -11,6 +11,8 @@
 //   ... call the code under test ...
 //   RecordedRequest r = pac.LastRequest();                     // r.body, r.Header("SOAPAction")
 //
+// StandInSuite (standin_suite.h) shares one plain stand-in among the tests of a suite.
+//
 // Answers that depend on the request (a stamp, a signature check) come from Python handlers:
 // AddHandler(match, "module:function", argsJson) calls function(request, args) in a module of
 // tests/standins/ or of a folder given to the constructor; it returns an answer as a dict with the
