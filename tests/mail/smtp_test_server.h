@@ -1,0 +1,87 @@
+// The SMTP stand-in of the mail tests (smtp_server.py, Debian's aiosmtpd) run as a child process on
+// loopback, with certificates of a test CA made by openssl when first needed, and the records it
+// keeps: AUTH attempts, envelopes and the raw DATA of each message.
+#pragma once
+
+#include <sys/types.h>
+
+#include <rapidjson/document.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace flnx::test {
+
+inline constexpr const char* kSmtpUser = "mailer@x.test";
+inline constexpr const char* kSmtpPassword = "Pa55-w0rd!smtp";
+
+// Two CAs: the trusted one (hand CaCert() to FLNX_CA_FILE) and a stranger whose server
+// certificate no client should accept. Made once per process.
+struct MailPki {
+  static const MailPki& Shared();
+  std::string caCert, serverCert, serverKey;
+  std::string strangerServerCert, strangerServerKey;
+
+ private:
+  MailPki();
+  TempDir dir_;
+};
+
+enum class SmtpForm { StartTls, Implicit, Plain };
+
+struct SmtpServerOptions {
+  SmtpForm form = SmtpForm::StartTls;
+  int port = 0;  // 0: any free port
+  bool strangerCertificate = false;
+  std::string mechanisms = "PLAIN,LOGIN";
+};
+
+struct SmtpEvent {
+  std::string kind;  // "auth" or "message"
+  bool tls = false;
+  // auth
+  std::string mechanism, login;
+  bool ok = false;
+  // message
+  std::string mailFrom, file;
+  std::vector<std::string> recipients;
+};
+
+class SmtpTestServer {
+ public:
+  // Starts the server; the first call that needs it waits until it listens, and throws
+  // std::runtime_error when it cannot.
+  explicit SmtpTestServer(SmtpServerOptions options);
+  ~SmtpTestServer();
+  SmtpTestServer(const SmtpTestServer&) = delete;
+  SmtpTestServer& operator=(const SmtpTestServer&) = delete;
+
+  int Port();
+  std::vector<SmtpEvent> Events() const;
+  std::vector<SmtpEvent> Messages() const;
+  // The recorded message read back by Python's email package (inspect_message.py).
+  rapidjson::Document Inspect(const SmtpEvent& message) const;
+
+ private:
+  void Stop();
+
+  TempDir records_;
+  pid_t pid_ = -1;
+  int stdinFd_ = -1;
+  int stdoutFd_ = -1;
+  int port_ = 0;
+};
+
+// One running server per set of options for the whole test process, stopped at exit. Its records
+// accumulate: look at the events after the count taken before the call.
+SmtpTestServer& SharedSmtpServer(const SmtpServerOptions& options);
+// Starts several shared servers at once, so their start-ups overlap.
+void StartSharedSmtpServers(std::initializer_list<SmtpServerOptions> options);
+
+// True when the process may bind ports below 1024.
+bool CanBindPrivilegedPorts();
+
+}  // namespace flnx::test
