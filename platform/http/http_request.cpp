@@ -226,7 +226,8 @@ void HttpRequest::Send(std::string_view body) {
     d.Check(curl_easy_setopt(h, CURLOPT_NOBODY, 1L));
   } else if (carriesBody) {
     d.Check(curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size())));
-    d.Check(curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data()));
+    // Never a null pointer: libcurl would then read the body from standard input.
+    d.Check(curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.empty() ? "" : body.data()));
   } else {
     d.Check(curl_easy_setopt(h, CURLOPT_HTTPGET, 1L));
   }
