@@ -1,0 +1,135 @@
+#include "services/static_operations.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/text_ops.h"
+#include "foundation/time_stamp.h"
+#include "platform/text.h"
+#include "stamping/openssl_handles.h"
+
+namespace flnx::misc {
+namespace {
+
+constexpr std::string_view kBuildTag = "flnx250215v2.0.0.2";
+constexpr std::string_view kPlatform = "x64";
+constexpr std::int32_t kBannerNumber = 409600;
+
+// The log class always starts its file afresh; a session that continues an old log keeps the file
+// aside while the log is made and puts it back.
+Logger OpenSessionLog(std::string_view path, bool debug, bool startOver) {
+  if (startOver || path.empty()) return Logger(std::string(path), true, debug);
+  const std::string target(path);
+  const std::string aside = target + ".continue-" + std::to_string(::getpid());
+  const bool moved = std::rename(target.c_str(), aside.c_str()) == 0;
+  Logger log(target, true, debug);
+  if (moved) std::rename(aside.c_str(), target.c_str());
+  return log;
+}
+
+}  // namespace
+
+StaticOperations::StaticOperations(std::int32_t brandCode, std::string_view logPath, bool useHttps, bool debug,
+                                   bool startOver)
+    : UseHttps(useHttps),
+      BrandCode(brandCode),
+      BrandTag(brandCode == kBrandFolionix ? "Selvanix" : "FLNX"),
+      ErrorCallback([this](std::int32_t code, const std::string& text) { OnError(code, text); }) {
+  const bool debugLines = debug || EndsWithNoCase(logPath, ".debug");
+  Log = OpenSessionLog(logPath, debugLines, startOver);
+  Log.Write("FLNX\n" + std::string(kBuildTag) + "\nPlataforma: " + std::string(kPlatform) + " (" +
+            FormatNumber(kBannerNumber, "%i") + "B)\n");
+  Log.Write("System.CurrentDatetime: " + NowLocalIso() + "\n");
+  Log.Log3("FLNX", "Protocol", useHttps ? "HTTPS" : "HTTP");
+  Log.Log3("FLNX", "Client", brandCode == kBrandFolionix ? "Legacy" : "ProUpgraded");
+  Log.Log5("FLNX", "Logging", "LogFile", logPath, startOver ? "StartOver" : "Continue");
+  // The line tells the caller's switch; a ".debug" log name turns debug lines on silently.
+  Log.Log3("FLNX", "Verbosity.Level", debug ? "Debug" : "Info");
+  EnsureCryptoInitialized();
+  Log.Log3("FLNX", "Cryptography", "Initialized");
+}
+
+StaticOperations::~StaticOperations() {
+  try {
+    Free();
+  } catch (...) {
+  }
+}
+
+void StaticOperations::Free() {
+  if (freed_) return;
+  freed_ = true;
+  Log.Log2("Memory", "Free");
+  ErrorCallback = nullptr;
+  ResultPairs.clear();
+  OperationName.clear();
+}
+
+void StaticOperations::OnError(std::int32_t code, const std::string& text) {
+  Log.Log4("FLNX", "Error", FormatNumber(code, "%i"), text);
+}
+
+void StaticOperations::SetResultFile(std::string_view path) {
+  if (Utf8ToUtf16(path).size() > 4) {
+    IniResultFile = EndsWithNoCase(path, ".ini");
+    Log.Log4("FLNX", OperationName, "ResultFile", IniResultFile ? "INI" : "SimplePairs");
+  } else {
+    Log.Log4("FLNX", OperationName, "ResultFile", "Skip");
+  }
+}
+
+HResult StaticOperations::SaveResultFile(std::string_view path) {
+  std::string text = IniResultFile ? "[FLNX]\n" : "";
+  if (path.empty()) {
+    Log.Log4("FLNX", OperationName, "Response", "File.Result.Save.Skipped");
+    return kS_OK;
+  }
+  const std::string_view separator = IniResultFile ? " = " : ": ";
+  for (const auto& [key, value] : ResultPairs) {
+    Log.Log4("FLNX", OperationName, key, value);
+    text += key;
+    text += separator;
+    text += value;
+    text += '\n';
+  }
+  if (Failed(WriteTextToFile(path, text))) {
+    Log.Log6("FLNX", OperationName, "Response", "File.Result.Save.Failed", "Invalid Path or Permissions", path);
+    return kE_FAIL;
+  }
+  Log.Log4("FLNX", OperationName, "Response", "File.Result.Saved");
+  return kS_OK;
+}
+
+void StaticOperations::AddResultPair(std::string_view key, std::string_view value) {
+  ResultPairs.emplace_back(std::string(key), std::string(value));
+}
+
+bool IsDebugMode(const char* mode) { return mode && std::strcmp(mode, "debug") == 0; }
+
+bool IsDebugMode(const char16_t* mode) { return mode && std::u16string_view(mode) == u"debug"; }
+
+char* HeapCopyAnsi(std::string_view utf8) noexcept {
+  try {
+    const std::string ansi = Utf8ToAnsi(utf8);
+    char* copy = static_cast<char*>(std::malloc(ansi.size() + 1));
+    if (copy) std::memcpy(copy, ansi.c_str(), ansi.size() + 1);
+    return copy;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+char16_t* HeapCopyWide(std::string_view utf8) noexcept {
+  try {
+    const std::u16string wide = Utf8ToUtf16(utf8);
+    auto* copy = static_cast<char16_t*>(std::malloc((wide.size() + 1) * sizeof(char16_t)));
+    if (copy) std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
+    return copy;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+}  // namespace flnx::misc
