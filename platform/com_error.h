@@ -31,7 +31,8 @@ constexpr HResult HResultFromWin32(std::uint32_t code) {
   return code == 0 ? 0 : HResult((code & 0xFFFFu) | 0x80070000u);
 }
 
-// The system's message for a code, or "Unknown error 0x%08X" for a code the table lacks.
+// The system's message for a code, or "Unknown error 0x%X" for a code the table lacks
+// (without the trailing line break, as the COM error wrapper gives it).
 std::string SystemMessage(HResult hr);
 
 class ComError : public std::exception {
