@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "foundation/text_ops.h"
 #include "foundation/time_stamp.h"
@@ -106,30 +105,6 @@ void StaticOperations::AddResultPair(std::string_view key, std::string_view valu
   ResultPairs.emplace_back(std::string(key), std::string(value));
 }
 
-bool IsDebugMode(const char* mode) { return mode && std::strcmp(mode, "debug") == 0; }
-
-bool IsDebugMode(const char16_t* mode) { return mode && std::u16string_view(mode) == u"debug"; }
-
-char* HeapCopyAnsi(std::string_view utf8) noexcept {
-  try {
-    const std::string ansi = Utf8ToAnsi(utf8);
-    char* copy = static_cast<char*>(std::malloc(ansi.size() + 1));
-    if (copy) std::memcpy(copy, ansi.c_str(), ansi.size() + 1);
-    return copy;
-  } catch (...) {
-    return nullptr;
-  }
-}
-
-char16_t* HeapCopyWide(std::string_view utf8) noexcept {
-  try {
-    const std::u16string wide = Utf8ToUtf16(utf8);
-    auto* copy = static_cast<char16_t*>(std::malloc((wide.size() + 1) * sizeof(char16_t)));
-    if (copy) std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
-    return copy;
-  } catch (...) {
-    return nullptr;
-  }
-}
+bool IsDebugMode(std::string_view mode) { return mode == "debug"; }
 
 }  // namespace flnx::misc

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -86,28 +85,17 @@ struct SessionOptions {
   bool startOver = true;
 };
 
-// The debug switch of exports with a mode argument: exactly "debug"; null is not.
-bool IsDebugMode(const char* mode);
-bool IsDebugMode(const char16_t* mode);
+// The debug switch of exports with a mode argument: exactly "debug" (a null mode arrives empty).
+bool IsDebugMode(std::string_view mode);
 
-// Runs one operation in a fresh session and frees it. Nothing escapes: an exception gives
-// `onFailure`.
-template <class Result, class Operation>
-Result RunOneShot(const SessionOptions& options, Result onFailure, Operation&& operation) noexcept {
-  try {
-    StaticOperations session(options.brandCode, options.logPath, options.useHttps, options.debug,
-                             options.startOver);
-    Result result = std::forward<Operation>(operation)(session);
-    session.Free();
-    return result;
-  } catch (...) {
-    return onFailure;
-  }
+// Runs one operation in a fresh session and frees it. An exception leaves through the caller
+// (the export shim contains it) after the session has been freed.
+template <class Operation>
+auto RunOneShot(const SessionOptions& options, Operation&& operation) {
+  StaticOperations session(options.brandCode, options.logPath, options.useHttps, options.debug, options.startOver);
+  auto result = std::forward<Operation>(operation)(session);
+  session.Free();
+  return result;
 }
-
-// Text results handed to the caller, who releases them with free(): the Windows-1252 bytes or the
-// UTF-16 form of a UTF-8 text. Null only when memory runs out.
-char* HeapCopyAnsi(std::string_view utf8) noexcept;
-char16_t* HeapCopyWide(std::string_view utf8) noexcept;
 
 }  // namespace flnx::misc

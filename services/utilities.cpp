@@ -75,29 +75,29 @@ std::int32_t AlgorithmFromName(std::string_view algorithmName) { return algorith
 std::string UtilityFirmaTexto(std::int32_t brandCode, std::string_view text, std::string_view csdPath,
                               std::string_view keyPath, std::string_view keyPassword, std::string_view algorithmName,
                               std::string_view logFile) {
-  return RunOneShot({.brandCode = brandCode, .logPath = logFile}, std::string(), [&](StaticOperations& s) {
+  return RunOneShot({.brandCode = brandCode, .logPath = logFile}, [&](StaticOperations& s) {
     return s.FirmaTexto(text, csdPath, keyPath, keyPassword, AlgorithmFromName(algorithmName));
   });
 }
 
 std::string UtilityCalculaHash(std::int32_t brandCode, std::string_view text, std::string_view algorithmName,
                                std::string_view logFile) {
-  return RunOneShot({.brandCode = brandCode, .logPath = logFile}, std::string(),
+  return RunOneShot({.brandCode = brandCode, .logPath = logFile},
                     [&](StaticOperations& s) { return s.CalculaHash(text, AlgorithmFromName(algorithmName)); });
 }
 
 std::string UtilityFileTo64(std::int32_t brandCode, std::string_view path) {
-  return RunOneShot({.brandCode = brandCode, .logPath = {}}, std::string(), [&](StaticOperations& s) { return s.FileToB64(path); });
+  return RunOneShot({.brandCode = brandCode, .logPath = {}}, [&](StaticOperations& s) { return s.FileToB64(path); });
 }
 
 std::string UtilityGetTimeWithDelay(std::int32_t brandCode, std::int32_t seconds) {
-  return RunOneShot({.brandCode = brandCode, .logPath = {}}, std::string(),
+  return RunOneShot({.brandCode = brandCode, .logPath = {}},
                     [&](StaticOperations& s) { return s.GetTimeWithDelay(seconds); });
 }
 
 std::int32_t UtilityBmp2Jpg(std::int32_t brandCode, std::string_view bmpPath, std::string_view jpgPath,
                             std::string_view logFile) {
-  return RunOneShot({.brandCode = brandCode, .logPath = logFile}, std::int32_t(kE_FAIL),
+  return RunOneShot({.brandCode = brandCode, .logPath = logFile},
                     [&](StaticOperations& s) { return s.bmp2jpg(bmpPath, jpgPath); });
 }
 
@@ -105,7 +105,7 @@ std::int32_t UtilityGeneraCBB(std::int32_t brandCode, std::string_view text, std
                               std::string_view logFile, std::int32_t continueLog, std::int32_t scale,
                               std::int32_t margin) {
   const std::int32_t engineCode = engine == 2 ? 2 : 1;
-  return RunOneShot({.brandCode = brandCode, .logPath = logFile, .startOver = continueLog != 1}, std::int32_t(kE_FAIL),
+  return RunOneShot({.brandCode = brandCode, .logPath = logFile, .startOver = continueLog != 1},
                     [&](StaticOperations& s) { return s.GeneraCBB(text, path, engineCode, scale, margin); });
 }
 

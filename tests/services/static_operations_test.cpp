@@ -163,30 +163,16 @@ TEST_F(Session, ResultFileEdges) {
 TEST_F(Session, ExportPatternHelpers) {
   EXPECT_TRUE(IsDebugMode("debug"));
   EXPECT_FALSE(IsDebugMode("Debug"));
-  EXPECT_FALSE(IsDebugMode(static_cast<const char*>(nullptr)));
-  EXPECT_TRUE(IsDebugMode(u"debug"));
-  EXPECT_FALSE(IsDebugMode(u"DEBUG"));
-  EXPECT_FALSE(IsDebugMode(static_cast<const char16_t*>(nullptr)));
+  EXPECT_FALSE(IsDebugMode(""));
 
-  char* ansi = HeapCopyAnsi("A\xC3\x91\xE2\x82\xAC\xE4\xB8\xAD");
-  ASSERT_NE(ansi, nullptr);
-  EXPECT_STREQ(ansi, "A\xD1\x80?");
-  std::free(ansi);
-  char16_t* wide = HeapCopyWide("A\xC3\x91\xE4\xB8\xAD");
-  ASSERT_NE(wide, nullptr);
-  EXPECT_EQ(std::u16string_view(wide), u"A\u00D1\u4E2D");
-  std::free(wide);
-  char* empty = HeapCopyAnsi("");
-  ASSERT_NE(empty, nullptr);
-  EXPECT_STREQ(empty, "");
-  std::free(empty);
-
+  // A failing operation still closes its session before the error leaves.
   const std::string path = dir_ / "throws.log";
-  const int result = RunOneShot({.brandCode = 2, .logPath = path}, -99, [](StaticOperations& s) -> int {
-    s.OperationName = "Throws";
-    throw std::runtime_error("inside");
-  });
-  EXPECT_EQ(result, -99);
+  EXPECT_THROW(RunOneShot({.brandCode = 2, .logPath = path},
+                          [](StaticOperations& s) -> int {
+                            s.OperationName = "Throws";
+                            throw std::runtime_error("inside");
+                          }),
+               std::runtime_error);
   EXPECT_TRUE(test::ReadBytes(path).ends_with("|*|Memory|Free|*|\r\n"));
 }
 
