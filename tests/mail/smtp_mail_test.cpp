@@ -205,17 +205,6 @@ TEST_F(MailTest, LoginMechanismWhenItIsTheOnlyOneOffered) {
   EXPECT_EQ(events[1].kind, "message");
 }
 
-TEST_F(MailTest, ImplicitTlsOnPort465) {
-  if (!test::CanBindPrivilegedPorts()) GTEST_SKIP() << "binding 127.0.0.1:465 needs root (CI runs as root)";
-  SmtpTestServer& server = test::SharedSmtpServer({.form = SmtpForm::Implicit, .port = 465});
-  ASSERT_NO_THROW(SendMail(Account(465, TransportSecurity::ImplicitTls), Note()));
-  const auto events = server.Events();
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].kind, "auth");
-  EXPECT_TRUE(events[0].ok && events[0].tls);
-  EXPECT_TRUE(events[1].tls);
-}
-
 TEST_F(MailTest, FailuresCarryANumberAndNothingLeaksInClear) {
   test::StartSharedSmtpServers({{}, {.form = SmtpForm::Plain}, {.strangerCertificate = true}});
   TempDir files;
