@@ -7,13 +7,13 @@
 #include <openssl/types.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "document/csd_info.h"
 #include "document/processing_state.h"
+#include "foundation/http_transport.h"
 #include "foundation/logger.h"
 
 namespace flnx::timbrado {
@@ -64,7 +64,7 @@ class TimbradoBase {
   ProcessingState State;
   CsdInfo Csd;
   // Through which the HTTP transport reports a failed request: bound to OnError.
-  std::function<void(std::int32_t, const std::string&)> ErrorCallback;
+  ::flnx::ErrorCallback ErrorCallback;
 };
 
 }  // namespace flnx::timbrado

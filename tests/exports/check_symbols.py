@@ -1,13 +1,16 @@
 #!/usr/bin/python3
-"""Compares the dynamic symbols of the built libflnx.so with the checked-in export list, and
+"""Compares the dynamic symbols of the built libflnx.so with the checked-in export lists (one
+per family, exports/symbols/*.txt), and
 checks that every group of names the export table gives one entry point shares one address
 while different entry points have different addresses."""
 
+import glob
+import os
 import subprocess
 import sys
 
 
-def main(lib, symbol_list, entries_file):
+def main(lib, symbol_dir, entries_file):
     out = subprocess.run(["nm", "-D", "--defined-only", lib], check=True, capture_output=True,
                          text=True).stdout
     address = {}
@@ -17,8 +20,10 @@ def main(lib, symbol_list, entries_file):
             continue
         name = parts[2].split("@")[0]
         address[name] = parts[0]
-    with open(symbol_list) as f:
-        expected = {l.strip() for l in f if l.strip()}
+    expected = set()
+    for path in glob.glob(os.path.join(symbol_dir, "*.txt")):
+        with open(path) as f:
+            expected |= {l.strip() for l in f if l.strip()}
     failures = []
     missing = sorted(expected - set(address))
     extra = sorted(set(address) - expected)

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "abi_check.h"
-#include "flnx/flnx.h"
+#include "flnx/document.h"
 
 static const char* const kDumpKeys[] = {
     "DESCERROR", "ERROR", "CSDNUMBER", "SELLO", "CADENA", "SATCSDNUMBER", "SATSELLO",
