@@ -8,24 +8,13 @@
 #include <stdexcept>
 
 #include "platform/system_info.h"
+#include "services/pinned_clock.h"
 #include "support/test_support.h"
 
 namespace flnx::misc {
 namespace {
 
-// 2025-02-17T09:05:03Z, 03:05:03 in Mexico City.
-constexpr std::time_t kPinned = 1739783103;
-
-class Session : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("TZ", "America/Mexico_City", 1);
-    tzset();
-    SetClockForTests(kPinned);
-  }
-  void TearDown() override { SetClockForTests(std::nullopt); }
-  test::TempDir dir_;
-};
+using Session = test::PinnedClockTest;
 
 std::string Banner(const std::string& logPath, std::string_view protocol, std::string_view client,
                    std::string_view start, std::string_view verbosity) {

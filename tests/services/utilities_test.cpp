@@ -9,6 +9,7 @@
 #include "foundation/base64.h"
 #include "platform/system_info.h"
 #include "stamping/csd_fixtures.h"
+#include "services/pinned_clock.h"
 #include "support/test_support.h"
 
 namespace flnx::misc {
@@ -16,18 +17,7 @@ namespace {
 
 using test::ShellQuote;
 
-constexpr std::time_t kPinned = 1739783103;  // 2025-02-17T03:05:03 in Mexico City
-
-class Utilities : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("TZ", "America/Mexico_City", 1);
-    tzset();
-    SetClockForTests(kPinned);
-  }
-  void TearDown() override { SetClockForTests(std::nullopt); }
-  test::TempDir dir_;
-};
+using Utilities = test::PinnedClockTest;
 
 TEST_F(Utilities, CalculaHashAlgorithmNames) {
   const struct {
