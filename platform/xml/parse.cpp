@@ -1,0 +1,135 @@
+// Safe parsing of outside text into libxml2 trees with MSXML's load behaviour.
+#include <libxml/SAX2.h>
+#include <libxml/parserInternals.h>
+
+#include <climits>
+
+#include "platform/xml/xml_internal.h"
+
+namespace flnx::xml::detail {
+namespace {
+
+struct ParseState {
+  bool sawDoctype = false;
+  bool haveError = false;
+  ParseError firstError;
+  std::unordered_map<const xmlNode*, std::pair<int, int>> positions;
+};
+
+ParseState& StateOf(void* ctx) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  return *static_cast<ParseState*>(ctxt->_private);
+}
+
+// Any DOCTYPE ends the parse before its declarations are read: no DTD, no entities.
+void OnInternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  StateOf(ctx).sawDoctype = true;
+  xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+}
+
+void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                    int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
+                    const xmlChar** attributes) {
+  xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
+                        nbDefaulted, attributes);
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  if (ctxt->node != nullptr && ctxt->input != nullptr) {
+    StateOf(ctx).positions[ctxt->node] = {ctxt->input->line, ctxt->input->col};
+  }
+}
+
+void OnError(void* ctx, xmlErrorPtr error) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  ParseState& state = StateOf(ctxt);
+  if (error == nullptr || error->level == XML_ERR_WARNING || state.haveError) return;
+  state.haveError = true;
+  state.firstError.reason = TrimmedMessage(error->message);
+  state.firstError.line = error->line;
+  state.firstError.column = error->int2;
+}
+
+bool IsXmlSpace(xmlChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool IsBlank(const xmlChar* s) {
+  if (s == nullptr) return true;
+  for (; *s != 0; ++s) {
+    if (!IsXmlSpace(*s)) return false;
+  }
+  return true;
+}
+
+// MSXML without preserveWhiteSpace keeps no text node that is only white space, except where
+// xml:space="preserve" is in force.
+void DropBlankText(xmlNodePtr parent, bool preserve) {
+  xmlNodePtr child = parent->children;
+  while (child != nullptr) {
+    xmlNodePtr next = child->next;
+    if (child->type == XML_TEXT_NODE && !preserve && IsBlank(child->content)) {
+      xmlUnlinkNode(child);
+      xmlFreeNode(child);
+    } else if (child->type == XML_ELEMENT_NODE) {
+      DropBlankText(child, xmlNodeGetSpacePreserve(child) == 1);
+    }
+    child = next;
+  }
+}
+
+std::optional<std::string> LeadingDeclaration(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  if (bytes.size() < 6 || bytes.substr(0, 5) != "<?xml" || !IsXmlSpace(xmlChar(bytes[5]))) {
+    return std::nullopt;
+  }
+  std::size_t end = bytes.find("?>");
+  if (end == std::string_view::npos) return std::nullopt;
+  return std::string(bytes.substr(0, end + 2));
+}
+
+}  // namespace
+
+ParseResult ParseDocument(std::string_view bytes, bool textIsDecoded, ParseOptions options) {
+  EnsureLibrary();
+  ParseResult result;
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+    result.error.reason = bytes.empty() ? "Document is empty" : "Document is too large";
+    return result;
+  }
+  LoaderScope noLoading(LoaderMode::kDeny);
+  ErrorCollector quiet;
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (ctxt == nullptr) {
+    result.error.reason = "out of memory";
+    return result;
+  }
+  ParseState state;
+  ctxt->_private = &state;
+  ctxt->sax->internalSubset = OnInternalSubset;
+  ctxt->sax->startElementNs = OnStartElement;
+  ctxt->sax->serror = OnError;
+
+  int flags = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOWARNING;
+  if (textIsDecoded) flags |= XML_PARSE_IGNORE_ENC;
+  if (options.allowHugeText) flags |= XML_PARSE_HUGE;
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                    textIsDecoded ? "UTF-8" : nullptr, flags);
+  const bool ok = doc != nullptr && ctxt->wellFormed && ctxt->nsWellFormed && !state.sawDoctype &&
+                  xmlDocGetRootElement(doc) != nullptr;
+  xmlFreeParserCtxt(ctxt);
+  if (!ok) {
+    if (doc != nullptr) xmlFreeDoc(doc);
+    result.error = state.firstError;
+    if (state.sawDoctype) result.error.reason = "DOCTYPE is not allowed";
+    if (result.error.reason.empty()) result.error.reason = "Document is not well-formed";
+    return result;
+  }
+  DropBlankText(reinterpret_cast<xmlNodePtr>(doc), false);
+  if (doc->encoding != nullptr) xmlFree(const_cast<xmlChar*>(doc->encoding));
+  // Serialisation escapes non-ASCII in attribute values as character references unless the
+  // document names an encoding; everything here is UTF-8.
+  doc->encoding = xmlStrdup(ToXml("UTF-8"));
+  result.doc = doc;
+  result.positions = std::move(state.positions);
+  result.declaration = LeadingDeclaration(bytes);
+  return result;
+}
+
+}  // namespace flnx::xml::detail
