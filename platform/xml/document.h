@@ -163,8 +163,8 @@ class Document {
   // Writes Xml() as UTF-8. False when the file cannot be written.
   bool Save(const std::string& path) const;
 
-  // Where the start tag of a parsed element ended (1-based line and column); 0, 0 for elements
-  // created or copied after parsing.
+  // Where a parsed element's start tag closes: the 1-based line and column of its ">" or "/>".
+  // 0, 0 for elements created or copied after parsing.
   std::pair<int, int> SourcePosition(Node element) const;
 
   struct Impl;

@@ -24,7 +24,7 @@ namespace flnx::xml {
 
 struct ValidationError {
   Node node;         // the element the error is about; null for an error of the whole document
-  int line = 0;      // where that element's start tag ends in the parsed text; 0 if unknown
+  int line = 0;      // where that element's start tag closes in the parsed text; 0 if unknown
   int column = 0;
   std::string reason;
 };

@@ -11,31 +11,60 @@
 namespace flnx::xml::detail {
 namespace {
 
-// Copies of the declarations that the subtree of `top` uses but does not hold itself.
-xmlNsPtr BorrowedDeclarations(xmlNodePtr top) {
-  std::unordered_set<const xmlNs*> inside;
-  ForEachElement(top, [&](xmlNodePtr n) {
-    for (xmlNsPtr ns = n->nsDef; ns != nullptr; ns = ns->next) inside.insert(ns);
-  });
-  xmlNsPtr head = nullptr;
-  xmlNsPtr tail = nullptr;
-  std::unordered_set<std::string> prefixes;
-  auto borrow = [&](xmlNsPtr ns) {
+// Declarations added for the time of one serialisation: on each element that uses a namespace
+// declared above the serialised node, unless an element between them already got one.
+class BorrowedDeclarations {
+ public:
+  explicit BorrowedDeclarations(xmlNodePtr top) {
+    std::unordered_set<const xmlNs*> inside;
+    ForEachElement(top, [&](xmlNodePtr n) {
+      for (xmlNsPtr ns = n->nsDef; ns != nullptr; ns = ns->next) inside.insert(ns);
+    });
+    try {
+      ForEachElement(top, [&](xmlNodePtr n) {
+        Borrow(top, n, n->ns, inside);
+        for (xmlAttrPtr a = n->properties; a != nullptr; a = a->next) Borrow(top, n, a->ns, inside);
+      });
+    } catch (...) {
+      Restore();
+      throw;
+    }
+  }
+  ~BorrowedDeclarations() { Restore(); }
+  BorrowedDeclarations(const BorrowedDeclarations&) = delete;
+  BorrowedDeclarations& operator=(const BorrowedDeclarations&) = delete;
+
+ private:
+  void Borrow(xmlNodePtr top, xmlNodePtr element, xmlNsPtr ns, const std::unordered_set<const xmlNs*>& inside) {
     if (ns == nullptr || inside.count(ns) != 0) return;
     if (ns->prefix != nullptr && xmlStrEqual(ns->prefix, ToXml("xml"))) return;
-    std::string key = ns->prefix == nullptr ? std::string(1, '\0') : FromXml(ns->prefix);
-    if (!prefixes.insert(key).second) return;
+    for (xmlNodePtr n = element;; n = n->parent) {
+      if (xmlNsPtr d = DeclarationOn(n, ns->prefix)) {
+        if (xmlStrEqual(d->href, ns->href)) return;
+        break;
+      }
+      if (n == top) break;
+    }
     xmlNsPtr copy = xmlNewNs(nullptr, ns->href, ns->prefix);
     if (copy == nullptr) throw ComError(kE_OUTOFMEMORY);
-    (tail == nullptr ? head : tail->next) = copy;
-    tail = copy;
-  };
-  ForEachElement(top, [&](xmlNodePtr n) {
-    borrow(n->ns);
-    for (xmlAttrPtr a = n->properties; a != nullptr; a = a->next) borrow(a->ns);
-  });
-  return head;
-}
+    copy->next = element->nsDef;
+    element->nsDef = copy;
+    added_.emplace_back(element, copy);
+  }
+
+  void Restore() {
+    // Newest first: each copy was put in front of the list as it then stood.
+    for (auto it = added_.rbegin(); it != added_.rend(); ++it) {
+      auto [element, copy] = *it;
+      element->nsDef = copy->next;
+      copy->next = nullptr;
+      xmlFreeNs(copy);
+    }
+    added_.clear();
+  }
+
+  std::vector<std::pair<xmlNodePtr, xmlNsPtr>> added_;
+};
 
 std::string Dump(xmlNodePtr node) {
   xmlOutputBufferPtr out = xmlAllocOutputBuffer(nullptr);
@@ -52,26 +81,8 @@ std::string Dump(xmlNodePtr node) {
 
 std::string SerializeNode(xmlNodePtr node) {
   if (node->type != XML_ELEMENT_NODE) return Dump(node);
-  xmlNsPtr borrowed = BorrowedDeclarations(node);
-  if (borrowed == nullptr) return Dump(node);
-  xmlNsPtr own = node->nsDef;
-  xmlNsPtr last = borrowed;
-  while (last->next != nullptr) last = last->next;
-  last->next = own;
-  node->nsDef = borrowed;
-  std::string text;
-  try {
-    text = Dump(node);
-  } catch (...) {
-    last->next = nullptr;
-    node->nsDef = own;
-    xmlFreeNsList(borrowed);
-    throw;
-  }
-  last->next = nullptr;
-  node->nsDef = own;
-  xmlFreeNsList(borrowed);
-  return text;
+  BorrowedDeclarations borrowed(node);
+  return Dump(node);
 }
 
 }  // namespace flnx::xml::detail
