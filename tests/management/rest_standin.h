@@ -1,0 +1,81 @@
+// The PAC's REST host as the management and lookup tests see it: one HTTPS stand-in per suite,
+// signed by the shared test CA and named by FLNX_SERVICE_HOST, with this folder's Python handlers;
+// and the helpers that read the Windows-1252, CR LF logs those calls leave.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/http/http_request.h"
+#include "standins/scoped_env.h"
+#include "standins/standin_server.h"
+#include "support/test_support.h"
+
+namespace flnx::test {
+
+class RestStandInSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = std::make_unique<StandIn>(TestPki::Shared().Server(), std::vector<std::string>{MANAGEMENT_TESTS_DIR});
+    host_ = std::make_unique<ScopedEnv>("FLNX_SERVICE_HOST", server_->HostPort());
+    ca_ = std::make_unique<ScopedEnv>("FLNX_CA_FILE", TestPki::Shared().CaCert());
+  }
+  static void TearDownTestSuite() {
+    ca_.reset();
+    host_.reset();
+    server_.reset();
+  }
+  void SetUp() override { server_->Clear(); }
+  void TearDown() override { http::SetStandardTimeoutsForTesting(std::nullopt); }
+  static StandIn& Server() { return *server_; }
+
+  TempDir dir_;
+
+ private:
+  static inline std::unique_ptr<StandIn> server_;
+  static inline std::unique_ptr<ScopedEnv> host_;
+  static inline std::unique_ptr<ScopedEnv> ca_;
+};
+
+// The file's lines without their CR LF.
+inline std::vector<std::string> FileLines(const std::string& path) {
+  const std::string bytes = ReadBytes(path);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The lines after the first one that begins with `marker` (none when it is absent).
+inline std::vector<std::string> LinesAfter(const std::vector<std::string>& lines, const std::string& marker) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind(marker, 0) == 0) return {lines.begin() + long(i) + 1, lines.end()};
+  return {};
+}
+
+// A loopback port nothing listens on.
+inline int ClosedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+}  // namespace flnx::test
