@@ -1,7 +1,6 @@
 // FLNX_SendEmail / Utils_SendEmail against the SMTP stand-in: the message a mail reader sees, the
 // session log line by line, every refusal and failure, and the password kept out of every log.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -94,15 +93,6 @@ std::vector<std::string> StepsToSend(std::int32_t port, std::string_view sslLine
   return steps;
 }
 
-std::string Sha256(const std::string& path) {
-  const std::string bytes = test::ReadBytes(path);
-  unsigned char digest[32];
-  EVP_Digest(bytes.data(), bytes.size(), digest, nullptr, EVP_sha256(), nullptr);
-  char hex[65];
-  for (int i = 0; i < 32; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-  return hex;
-}
-
 class SendEmailTest : public ::testing::Test {
  protected:
   void SetUp() override { setenv("FLNX_CA_FILE", test::MailPki::Shared().caCert.c_str(), 1); }
@@ -169,9 +159,9 @@ TEST_F(SendEmailTest, HtmlMessageWithAttachmentsOneAndThreeReadsBackNarrowAndWid
     EXPECT_EQ(parts[0]["charset"].GetString(), std::string("utf-8"));
     EXPECT_EQ(parts[0]["text"].GetString(), call.body);
     EXPECT_EQ(parts[1]["filename"].GetString(), std::string("sello.bin"));
-    EXPECT_EQ(parts[1]["sha256"].GetString(), Sha256(call.attachment1));
+    EXPECT_EQ(parts[1]["sha256"].GetString(), test::FileSha256(call.attachment1));
     EXPECT_EQ(parts[2]["filename"].GetString(), std::string("factura.xml"));
-    EXPECT_EQ(parts[2]["sha256"].GetString(), Sha256(call.attachment3));
+    EXPECT_EQ(parts[2]["sha256"].GetString(), test::FileSha256(call.attachment3));
 
     const auto lines = LogLines(call.logPath);
     auto expected = StepsToSend(call.port, c.sslLine, true);

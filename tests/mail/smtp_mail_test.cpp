@@ -4,7 +4,6 @@
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstdlib>
 
@@ -25,15 +24,6 @@ using mail::TransportSecurity;
 using test::SmtpForm;
 using test::SmtpTestServer;
 using test::TempDir;
-
-std::string Sha256(const std::string& path) {
-  const std::string bytes = test::ReadBytes(path);
-  unsigned char digest[32];
-  EVP_Digest(bytes.data(), bytes.size(), digest, nullptr, EVP_sha256(), nullptr);
-  char hex[65];
-  for (int i = 0; i < 32; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-  return hex;
-}
 
 std::vector<std::string> Strings(const rapidjson::Value& array) {
   std::vector<std::string> out;
@@ -178,7 +168,7 @@ TEST_F(MailTest, MessageReadsBackAsSentOverStartTls) {
       EXPECT_EQ(part["filename"].GetString(), c.attachmentNames[k - 1]);
       EXPECT_EQ(part["disposition"].GetString(), std::string("attachment"));
       EXPECT_EQ(part["encoding"].GetString(), std::string("base64"));
-      EXPECT_EQ(part["sha256"].GetString(), Sha256(path));
+      EXPECT_EQ(part["sha256"].GetString(), test::FileSha256(path));
       ++k;
     }
   }

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -225,6 +227,15 @@ void StartSharedSmtpServers(std::initializer_list<SmtpServerOptions> options) {
     started.push_back(server.get());
   }
   for (auto* s : started) s->Port();
+}
+
+std::string FileSha256(const std::string& path) {
+  const std::string bytes = ReadBytes(path);
+  unsigned char digest[32];
+  EVP_Digest(bytes.data(), bytes.size(), digest, nullptr, EVP_sha256(), nullptr);
+  char hex[65];
+  for (int i = 0; i < 32; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+  return hex;
 }
 
 bool CanBindPrivilegedPorts() {

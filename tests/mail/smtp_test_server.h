@@ -81,6 +81,9 @@ SmtpTestServer& SharedSmtpServer(const SmtpServerOptions& options);
 // Starts several shared servers at once, so their start-ups overlap.
 void StartSharedSmtpServers(std::initializer_list<SmtpServerOptions> options);
 
+// Lower-case hexadecimal SHA-256 of a file's bytes, to compare attachments as received.
+std::string FileSha256(const std::string& path);
+
 // True when the process may bind ports below 1024.
 bool CanBindPrivilegedPorts();
 
