@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "document/processing_state.h"
 #include "foundation/text_ops.h"
 #include "foundation/time_stamp.h"
 #include "platform/text.h"
@@ -12,8 +13,6 @@
 namespace flnx::misc {
 namespace {
 
-constexpr std::string_view kBuildTag = "flnx250215v2.0.0.2";
-constexpr std::string_view kPlatform = "x64";
 constexpr std::int32_t kBannerNumber = 409600;
 
 // The log class always starts its file afresh; a session that continues an old log keeps the file
@@ -38,7 +37,7 @@ StaticOperations::StaticOperations(std::int32_t brandCode, std::string_view logP
       ErrorCallback([this](std::int32_t code, const std::string& text) { OnError(code, text); }) {
   const bool debugLines = debug || EndsWithNoCase(logPath, ".debug");
   Log = OpenSessionLog(logPath, debugLines, startOver);
-  Log.Write("FLNX\n" + std::string(kBuildTag) + "\nPlataforma: " + std::string(kPlatform) + " (" +
+  Log.Write("FLNX\n" + std::string(timbrado::kBuildTag) + "\nPlataforma: " + std::string(timbrado::kPlatform) + " (" +
             FormatNumber(kBannerNumber, "%i") + "B)\n");
   Log.Write("System.CurrentDatetime: " + NowLocalIso() + "\n");
   Log.Log3("FLNX", "Protocol", useHttps ? "HTTPS" : "HTTP");

@@ -5,12 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "foundation/http_transport.h"
 #include "foundation/logger.h"
 #include "platform/com_error.h"
 
@@ -70,7 +70,7 @@ class StaticOperations {
   std::vector<std::pair<std::string, std::string>> ResultPairs;
   std::int32_t BrandCode = kBrandFlnx;
   std::string BrandTag;
-  std::function<void(std::int32_t code, const std::string& text)> ErrorCallback;
+  ::flnx::ErrorCallback ErrorCallback;
 
  private:
   bool freed_ = false;

@@ -138,12 +138,12 @@ std::string ExtractRfcFromSubject(std::string_view oneLineValue) {
 }
 
 HResult ReadCsdCertificate(std::string_view path, X509Ptr& cert, CsdInfo& info, std::int32_t& status,
-                           std::string& message, bool check, std::string_view rfc,
-                           std::string_view documentDate, std::string& log) {
+                           std::string& message, bool check, std::string_view rfc, std::string_view documentDate,
+                           std::string& log) {
   log += "\n|*|";
   const InputFile file = ReadInputFile(path, kCertificateFileLimit);
   if (file.outcome == InputFile::Outcome::OpenFailed) {
-    Fail({kCsdOpenError,
+    Fail({timbrado::FLNX_ERROR_CSDOPEN,
           "Error [" + FormatNumber(file.openError, "%i") +
               "] opening CSD file. It's possible that file doesn't exist or is damaged",
           "Cert.Open.Failed|*|\n"},
@@ -160,7 +160,8 @@ HResult ReadCsdCertificate(std::string_view path, X509Ptr& cert, CsdInfo& info, 
       parsed.reset(d2i_X509(nullptr, &p, long(file.bytes.size())));
     }
     if (!parsed) {
-      Fail({kCsdOpenError, "Error opening CSD file. CSD is invalid", "Cert.Invalid|*|\n"}, status, message, log);
+      Fail({timbrado::FLNX_ERROR_CSDOPEN, "Error opening CSD file. CSD is invalid", "Cert.Invalid|*|\n"}, status,
+           message, log);
       return kE_FAIL;
     }
     parsedInfo = TakeCsdInfo(parsed.get());
@@ -174,12 +175,13 @@ HResult ReadCsdCertificate(std::string_view path, X509Ptr& cert, CsdInfo& info, 
   if (!check) return kS_OK;
 
   if (!rfc.empty() && rfc != info.Rfc) {
-    Fail({kCsdRfcError, "El RFC del emisor no corresponde con el RFC del CSD", "Cert.RFC.Missmatch|*|\n"}, status,
-         message, log);
+    Fail(
+        {timbrado::FLNX_ERROR_CSDRFC, "El RFC del emisor no corresponde con el RFC del CSD", "Cert.RFC.Missmatch|*|\n"},
+        status, message, log);
     return kE_FAIL;
   }
   if (!documentDate.empty() && !WithinValidity(cert.get(), documentDate)) {
-    Fail({kCsdDateError,
+    Fail({timbrado::FLNX_ERROR_CSDFECHA,
           "La fecha " + std::string(documentDate) + " esta fuera de la vigencia del certificado " + info.NotBefore +
               "/" + info.NotAfter,
           "Cert.Vigencia.Invalida|*|\n"},

@@ -18,8 +18,8 @@ namespace flnx {
 // non-empty `documentDate` (YYYY-MM-DDTHH:MM:SS, local time) must fall within the validity.
 // Appends its pieces to `log`.
 HResult ReadCsdCertificate(std::string_view path, X509Ptr& cert, CsdInfo& info, std::int32_t& status,
-                           std::string& message, bool check, std::string_view rfc,
-                           std::string_view documentDate, std::string& log);
+                           std::string& message, bool check, std::string_view rfc, std::string_view documentDate,
+                           std::string& log);
 
 // The RFC in the one-line rendering of an x500UniqueIdentifier value: the text before the first
 // line break, blank or "/", with the escaped forms of "Ñ" ("\xC3\x91", "\xD1") turned back into

@@ -19,7 +19,7 @@ InputFile ReadInputFile(std::string_view path, std::uint64_t limit) {
     in.openError = errno;
     return in;
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     in.openError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);

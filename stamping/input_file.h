@@ -11,8 +11,8 @@ namespace flnx {
 struct InputFile {
   enum class Outcome { Read, OpenFailed, ReadFailed, TooLarge };
   Outcome outcome = Outcome::OpenFailed;
-  int openError = 0;          // errno of the failed open
-  std::uint64_t size = 0;     // the size found, also when it is too large or the read came up short
+  int openError = 0;       // errno of the failed open
+  std::uint64_t size = 0;  // the size found, also when it is too large or the read came up short
   std::string bytes;
 };
 

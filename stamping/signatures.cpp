@@ -71,7 +71,7 @@ HResult VerifySignature(std::string_view text, std::string_view certificatePath,
 
   X509Ptr cert;
   CsdInfo info;
-  std::int32_t status = kUnprocessed;
+  std::int32_t status = timbrado::FLNX_ERROR_UNPROCESSED;
   std::string message, readerLog;
   if (Failed(ReadCsdCertificate(certificatePath, cert, info, status, message, true, rfc, {}, readerLog))) {
     logger.Log4("VerifySignature", "Certificate", "Failed.ExitCode: " + FormatNumber(status, "%i"), message);
@@ -85,9 +85,9 @@ HResult VerifySignature(std::string_view text, std::string_view certificatePath,
     return kE_FAIL;
   }
   PkeyCtxPtr ctx = RsaDigestContext(publicKey, md, false);
-  const bool valid = ctx && EVP_PKEY_verify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
-                                            signature.size(), reinterpret_cast<const unsigned char*>(digest.data()),
-                                            digest.size()) == 1;
+  const bool valid =
+      ctx && EVP_PKEY_verify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                             reinterpret_cast<const unsigned char*>(digest.data()), digest.size()) == 1;
   ERR_clear_error();
   return valid ? kS_OK : kE_FAIL;
 }
@@ -111,7 +111,7 @@ HResult FirmaTexto(std::string_view text, std::string_view certificatePath, std:
 
   X509Ptr cert;
   CsdInfo info;
-  std::int32_t status = kUnprocessed;
+  std::int32_t status = timbrado::FLNX_ERROR_UNPROCESSED;
   std::string message, readerLog;
   if (Failed(ReadCsdCertificate(certificatePath, cert, info, status, message, false, {}, {}, readerLog))) {
     log.Log3("CSD.Read", "Failed", message);

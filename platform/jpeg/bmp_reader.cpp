@@ -1,8 +1,9 @@
+#include "platform/jpeg/image_codec.h"
+
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <string>
-
-#include "platform/jpeg/image_codec.h"
 
 namespace flnx::image {
 namespace {
@@ -76,10 +77,14 @@ bool ReadLayout(const std::uint8_t* d, std::size_t size, Layout& l) {
     l.masks[0] = 0xFF0000, l.masks[1] = 0xFF00, l.masks[2] = 0xFF;
   }
   switch (l.bpp) {
-    case 1: case 4: case 8:
+    case 1:
+    case 4:
+    case 8:
       if (l.paletteCount == 0 || l.paletteCount > (std::size_t(1) << l.bpp)) l.paletteCount = std::size_t(1) << l.bpp;
       break;
-    case 16: case 24: case 32:
+    case 16:
+    case 24:
+    case 32:
       l.paletteCount = 0;
       break;
     default:
@@ -111,7 +116,9 @@ ImageStatus DecodeBmp(const std::uint8_t* d, std::size_t size, RgbImage& image) 
     std::uint8_t* dst = out.rgb.data() + y * l.width * 3;
     for (std::uint64_t x = 0; x < l.width; ++x, dst += 3) {
       switch (l.bpp) {
-        case 1: case 4: case 8: {
+        case 1:
+        case 4:
+        case 8: {
           const std::uint64_t bit = x * l.bpp;
           const std::uint32_t index = (row[bit / 8] >> (8 - l.bpp - bit % 8)) & ((1u << l.bpp) - 1);
           if (index < l.paletteCount) {

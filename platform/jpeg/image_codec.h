@@ -12,10 +12,10 @@ namespace flnx::image {
 enum class ImageStatus : std::int32_t {
   Ok = 0,
   GenericError = 1,
-  InvalidParameter = 2,   // no image to save, or no such encoder
+  InvalidParameter = 2,  // no image to save, or no such encoder
   OutOfMemory = 3,
-  WriteError = 7,         // the target file could not be created or written
-  FileNotFound = 10,      // the source file does not open
+  WriteError = 7,           // the target file could not be created or written
+  FileNotFound = 10,        // the source file does not open
   UnknownImageFormat = 13,  // the source is no BMP this reader understands
 };
 

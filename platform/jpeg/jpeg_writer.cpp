@@ -1,11 +1,12 @@
+#include "platform/jpeg/image_codec.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+// After <cstdio>: jpeglib.h uses FILE and size_t without declaring them.
 #include <jpeglib.h>
-
-#include "platform/jpeg/image_codec.h"
 
 namespace flnx::image {
 namespace {

@@ -19,9 +19,10 @@ using Session = test::PinnedClockTest;
 std::string Banner(const std::string& logPath, std::string_view protocol, std::string_view client,
                    std::string_view start, std::string_view verbosity) {
   return "FLNX\r\nflnx250215v2.0.0.2\r\nPlataforma: x64 (409600B)\r\nSystem.CurrentDatetime: 2025-02-17T03:05:03\r\n"
-         "|*|FLNX|Protocol|" + std::string(protocol) + "|*|\r\n|*|FLNX|Client|" + std::string(client) +
-         "|*|\r\n|*|FLNX|Logging|LogFile|" + logPath + "|" + std::string(start) + "|*|\r\n|*|FLNX|Verbosity.Level|" +
-         std::string(verbosity) + "|*|\r\n|*|FLNX|Cryptography|Initialized|*|\r\n";
+         "|*|FLNX|Protocol|" +
+         std::string(protocol) + "|*|\r\n|*|FLNX|Client|" + std::string(client) + "|*|\r\n|*|FLNX|Logging|LogFile|" +
+         logPath + "|" + std::string(start) + "|*|\r\n|*|FLNX|Verbosity.Level|" + std::string(verbosity) +
+         "|*|\r\n|*|FLNX|Cryptography|Initialized|*|\r\n";
 }
 
 TEST_F(Session, BannerAndClosingLineByteForByte) {
@@ -48,8 +49,8 @@ TEST_F(Session, BannerAndClosingLineByteForByte) {
       s.Free();
     }
     const std::string debugLine = c.debug ? "|@|A|debug|@|\r\n" : "";
-    EXPECT_EQ(test::ReadBytes(path), Banner(path, c.protocol, c.client, "StartOver", c.verbosity) + debugLine +
-                                         "|*|Memory|Free|*|\r\n");
+    EXPECT_EQ(test::ReadBytes(path),
+              Banner(path, c.protocol, c.client, "StartOver", c.verbosity) + debugLine + "|*|Memory|Free|*|\r\n");
   }
 }
 
@@ -111,9 +112,10 @@ TEST_F(Session, ResultFileForms) {
     EXPECT_EQ(test::ReadBytes(path), c.bytes) << c.name;
     const std::string& log = s.Log.GetLogText();
     EXPECT_NE(log.find("|*|FLNX|CancelaCFDI|ResultFile|" + std::string(c.form) + "|*|\n"), std::string::npos);
-    EXPECT_TRUE(log.ends_with("|*|FLNX|CancelaCFDI|UUID|abc|*|\n|*|FLNX|CancelaCFDI|MODO|PROD|*|\n"
-                              "|*|FLNX|CancelaCFDI|COMMINFO|\xC3\x91 & <x> = y|*|\n"
-                              "|*|FLNX|CancelaCFDI|Response|File.Result.Saved|*|\n"))
+    EXPECT_TRUE(
+        log.ends_with("|*|FLNX|CancelaCFDI|UUID|abc|*|\n|*|FLNX|CancelaCFDI|MODO|PROD|*|\n"
+                      "|*|FLNX|CancelaCFDI|COMMINFO|\xC3\x91 & <x> = y|*|\n"
+                      "|*|FLNX|CancelaCFDI|Response|File.Result.Saved|*|\n"))
         << log;
   }
 }
@@ -145,8 +147,8 @@ TEST_F(Session, ResultFileEdges) {
 
   const std::string missing = dir_ / "no/such/folder/r.txt";
   EXPECT_EQ(s.SaveResultFile(missing), kE_FAIL);
-  EXPECT_TRUE(s.Log.GetLogText().ends_with(
-      "|*|FLNX|Op|Response|File.Result.Save.Failed|Invalid Path or Permissions|" + missing + "|*|\n"));
+  EXPECT_TRUE(s.Log.GetLogText().ends_with("|*|FLNX|Op|Response|File.Result.Save.Failed|Invalid Path or Permissions|" +
+                                           missing + "|*|\n"));
 }
 
 TEST_F(Session, ExportPatternHelpers) {

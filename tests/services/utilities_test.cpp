@@ -8,8 +8,8 @@
 
 #include "foundation/base64.h"
 #include "platform/system_info.h"
-#include "stamping/csd_fixtures.h"
 #include "services/pinned_clock.h"
+#include "stamping/csd_fixtures.h"
 #include "support/test_support.h"
 
 namespace flnx::misc {
@@ -47,8 +47,7 @@ TEST_F(Utilities, FirmaTextoSignsOrReturnsEmpty) {
   const auto& f = test::CsdFixtures::Get();
   const std::string text = "||4.0|\xC3\x91|";
   const std::string log = dir_ / "firma.log";
-  const std::string sha1 =
-      UtilityFirmaTexto(2, text, test::SatCer(), test::SatKey(), test::kSatPassword, "SHA1", log);
+  const std::string sha1 = UtilityFirmaTexto(2, text, test::SatCer(), test::SatKey(), test::kSatPassword, "SHA1", log);
   EXPECT_EQ(sha1, test::Run("openssl dgst -sha1 -sign " + ShellQuote(f.SatKeyPem()) + " | base64 -w0", text).out);
   const std::string written = test::ReadBytes(log);
   EXPECT_NE(written.find("|*****|SHA1|*|"), std::string::npos);
@@ -59,8 +58,9 @@ TEST_F(Utilities, FirmaTextoSignsOrReturnsEmpty) {
   EXPECT_EQ(sha256, test::Run("openssl dgst -sha256 -sign " + ShellQuote(f.SatKeyPem()) + " | base64 -w0", text).out);
 
   EXPECT_EQ(UtilityFirmaTexto(2, text, test::SatCer(), f / "csd.key", test::kSatPassword, "SHA1", log), "");
-  EXPECT_TRUE(test::ReadBytes(log).ends_with("|*|CSD.KEY.Match|Failed|*|\r\n\r\n|*|FLNX|FirmaTexto|Failed|*|\r\n"
-                                             "|*|Memory|Free|*|\r\n"));
+  EXPECT_TRUE(
+      test::ReadBytes(log).ends_with("|*|CSD.KEY.Match|Failed|*|\r\n\r\n|*|FLNX|FirmaTexto|Failed|*|\r\n"
+                                     "|*|Memory|Free|*|\r\n"));
 }
 
 TEST_F(Utilities, FileTo64LeavesNoLog) {
@@ -96,7 +96,8 @@ TEST_F(Utilities, GetTimeWithDelay) {
 TEST_F(Utilities, GeneraCBBArgumentsAndLog) {
   const std::string bmp = dir_ / "qr.bmp", log = dir_ / "qr.log";
   EXPECT_EQ(UtilityGeneraCBB(2, "Hola", bmp, 1, log, 0, 0, 0), -1);
-  EXPECT_TRUE(test::ReadBytes(log).ends_with("|*|FLNX|GeneraCBB|Hola|" + bmp + "|INTERNAL|0|0|*|\r\n"
+  EXPECT_TRUE(test::ReadBytes(log).ends_with("|*|FLNX|GeneraCBB|Hola|" + bmp +
+                                             "|INTERNAL|0|0|*|\r\n"
                                              "|*|FLNX|GeneraCBB|Invalid.ScaleOrMargin|*|\r\n|*|Memory|Free|*|\r\n"));
   EXPECT_EQ(UtilityGeneraCBB(2, "Hola", bmp, 1, log, 0, 4, -1), -1);
   EXPECT_FALSE(test::PathExists(bmp));
@@ -123,7 +124,8 @@ TEST_F(Utilities, Bmp2Jpg) {
   ASSERT_EQ(UtilityGeneraCBB(2, "Hola", bmp, 1, "", 0, 4, 8), 0);
   EXPECT_EQ(UtilityBmp2Jpg(2, bmp, jpg, log), 0);
   EXPECT_EQ(test::Run("djpeg -pnm " + ShellQuote(jpg) + " | head -c 11").out, "P6\n196 196\n");
-  EXPECT_NE(test::ReadBytes(log).find("|*|FLNX|bmp2jpg|" + bmp + "|" + jpg + "|*|\r\n|*|bmp2jpg|" + bmp), std::string::npos);
+  EXPECT_NE(test::ReadBytes(log).find("|*|FLNX|bmp2jpg|" + bmp + "|" + jpg + "|*|\r\n|*|bmp2jpg|" + bmp),
+            std::string::npos);
   EXPECT_NE(UtilityBmp2Jpg(2, dir_ / "missing.bmp", dir_ / "x.jpg", log), 0);
   EXPECT_NE(test::ReadBytes(log).find("|*|bmp2jpg|Image.Loaded|*|"), std::string::npos);
   EXPECT_FALSE(test::PathExists(dir_ / "x.jpg"));

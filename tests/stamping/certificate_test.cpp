@@ -16,7 +16,7 @@ struct ReadOutcome {
   HResult hr;
   X509Ptr cert;
   CsdInfo info;
-  std::int32_t status = kUnprocessed;
+  std::int32_t status = timbrado::FLNX_ERROR_UNPROCESSED;
   std::string message, log;
 };
 
@@ -39,7 +39,7 @@ TEST(CsdCertificate, SatTestCertificateGivesItsCsdInfo) {
   EXPECT_EQ(r.info.Certificado, test::Run("base64 -w0 " + test::ShellQuote(test::SatCer())).out);
   // Check switch off: the log stays open after the RFC, and status and message are untouched.
   EXPECT_EQ(r.log, "\n|*|Cert.Open.Success|Cert.SafeRFC|EKU9003173C9|");
-  EXPECT_EQ(r.status, kUnprocessed);
+  EXPECT_EQ(r.status, timbrado::FLNX_ERROR_UNPROCESSED);
   EXPECT_EQ(r.message, "");
 }
 
@@ -49,11 +49,15 @@ TEST(CsdCertificate, RfcComesFromTheUniqueIdentifierEntry) {
     std::string path;
     std::string rfc;
   } cases[] = {
-      {f / "valid.cer", "AAA010101AAA"},       // "RFC / RFC" holds two RFCs: the first counts
-      {f / "enye.cer", "AA\xC3\x91" "010101AAA"},   // UTF8String
+      {f / "valid.cer", "AAA010101AAA"},  // "RFC / RFC" holds two RFCs: the first counts
+      {f / "enye.cer",
+       "AA\xC3\x91"
+       "010101AAA"},                                 // UTF8String
       {test::SatEnyeCer(), "IA\xC3\x91L750210963"},  // T61String with the Latin-1 byte
       {f / "amp.cer", "A&A010101AAA"},
-      {f / "last.cer", "AA\xC3\x91" "010101AAA"},   // last entry of the subject, nothing after it
+      {f / "last.cer",
+       "AA\xC3\x91"
+       "010101AAA"},  // last entry of the subject, nothing after it
       {f / "noid.cer", ""},
   };
   for (const auto& c : cases) {
@@ -70,9 +74,15 @@ TEST(CsdCertificate, ExtractRfcFromSubjectText) {
       {"EKU9003173C9 / VADA800927DJ3/serialNumber= / VADA800927HSRSRL05", "EKU9003173C9"},
       {"CACX7605101P8/serialNumber=CACX760510MGTSHC04", "CACX7605101P8"},
       {"IA\\xD1L750210963/serialNumber=X", "IA\xC3\x91L750210963"},
-      {"AA\\xC3\\x91\\xC3\\x91" "010101AAA/OU=1", "AA\xC3\x91\xC3\x91" "010101AAA"},
+      {"AA\\xC3\\x91\\xC3\\x91"
+       "010101AAA/OU=1",
+       "AA\xC3\x91\xC3\x91"
+       "010101AAA"},
       {"AAA010101AAA\nrest", "AAA010101AAA"},
-      {"AA\\xC3\\x91" "010101AAA", "AA\xC3\x91" "010101AAA"},
+      {"AA\\xC3\\x91"
+       "010101AAA",
+       "AA\xC3\x91"
+       "010101AAA"},
       {" AAA010101AAA", " AAA010101AAA"},
       {"", ""},
   };
@@ -91,16 +101,19 @@ TEST(CsdCertificate, ChecksOfRfcAndDocumentDate) {
       {f / "valid.cer", "", "", 0},
       {f / "valid.cer", "AAA010101AAA", "2019-12-31T18:00:00", 0},  // NotBefore to the second
       {f / "valid.cer", "", "2049-12-31T17:59:59", 0},              // NotAfter to the second
-      {f / "valid.cer", "", "2019-12-31T17:59:59", kCsdDateError},
-      {f / "valid.cer", "", "2049-12-31T18:00:00", kCsdDateError},
-      {f / "valid.cer", "", "2024-13-01T00:00:00", kCsdDateError},
-      {f / "expired.cer", "", "2024-06-01T12:00:00", kCsdDateError},
-      {f / "future.cer", "", "2024-06-01T12:00:00", kCsdDateError},
+      {f / "valid.cer", "", "2019-12-31T17:59:59", timbrado::FLNX_ERROR_CSDFECHA},
+      {f / "valid.cer", "", "2049-12-31T18:00:00", timbrado::FLNX_ERROR_CSDFECHA},
+      {f / "valid.cer", "", "2024-13-01T00:00:00", timbrado::FLNX_ERROR_CSDFECHA},
+      {f / "expired.cer", "", "2024-06-01T12:00:00", timbrado::FLNX_ERROR_CSDFECHA},
+      {f / "future.cer", "", "2024-06-01T12:00:00", timbrado::FLNX_ERROR_CSDFECHA},
       {f / "beyond2050.cer", "", "2052-03-01T10:00:00", 0},  // GeneralizedTime
-      {f / "other.cer", "AAA010101AAA", "2024-06-01T12:00:00", kCsdRfcError},
-      {test::SatCer(), "eku9003173c9", "", kCsdRfcError},
-      {f / "noid.cer", "AAA010101AAA", "", kCsdRfcError},
-      {f / "enye.cer", "AA\xC3\x91" "010101AAA", "", 0},
+      {f / "other.cer", "AAA010101AAA", "2024-06-01T12:00:00", timbrado::FLNX_ERROR_CSDRFC},
+      {test::SatCer(), "eku9003173c9", "", timbrado::FLNX_ERROR_CSDRFC},
+      {f / "noid.cer", "AAA010101AAA", "", timbrado::FLNX_ERROR_CSDRFC},
+      {f / "enye.cer",
+       "AA\xC3\x91"
+       "010101AAA",
+       "", 0},
   };
   for (const auto& c : cases) {
     const auto r = Read(c.path, true, c.rfc, c.date);
@@ -111,15 +124,16 @@ TEST(CsdCertificate, ChecksOfRfcAndDocumentDate) {
     if (c.status == 0) {
       EXPECT_EQ(r.hr, kS_OK) << r.message;
       EXPECT_TRUE(r.log.ends_with("|Cert.RFC.Match|*|\n")) << r.log;
-    } else if (c.status == kCsdRfcError) {
+    } else if (c.status == timbrado::FLNX_ERROR_CSDRFC) {
       EXPECT_EQ(r.hr, kE_FAIL);
-      EXPECT_EQ(r.status, kCsdRfcError);
+      EXPECT_EQ(r.status, timbrado::FLNX_ERROR_CSDRFC);
       EXPECT_EQ(r.message, "El RFC del emisor no corresponde con el RFC del CSD");
       EXPECT_TRUE(r.log.ends_with("|Cert.RFC.Missmatch|*|\n")) << r.log;
     } else {
       EXPECT_EQ(r.hr, kE_FAIL);
-      EXPECT_EQ(r.status, kCsdDateError);
-      EXPECT_EQ(r.message, "La fecha " + std::string(c.date) + " " + outside + r.info.NotBefore + "/" + r.info.NotAfter);
+      EXPECT_EQ(r.status, timbrado::FLNX_ERROR_CSDFECHA);
+      EXPECT_EQ(r.message,
+                "La fecha " + std::string(c.date) + " " + outside + r.info.NotBefore + "/" + r.info.NotAfter);
       EXPECT_TRUE(r.log.ends_with("|Cert.Vigencia.Invalida|*|\n")) << r.log;
     }
   }
@@ -138,24 +152,21 @@ TEST(CsdCertificate, ValidityTimesAsStored) {
 
 TEST(CsdCertificate, UnreadableCertificates) {
   const auto& f = CsdFixtures::Get();
-  const std::string notFound =
-      "Error [2] opening CSD file. It's possible that file doesn't exist or is damaged";
+  const std::string notFound = "Error [2] opening CSD file. It's possible that file doesn't exist or is damaged";
   const std::string invalid = "Error opening CSD file. CSD is invalid";
   const struct {
     std::string path, message, piece;
   } cases[] = {
-      {f / "missing.cer", notFound, "Cert.Open.Failed|*|\n"},
-      {"", notFound, "Cert.Open.Failed|*|\n"},
+      {f / "missing.cer", notFound, "Cert.Open.Failed|*|\n"}, {"", notFound, "Cert.Open.Failed|*|\n"},
       {f / "valid.pem", invalid, "Cert.Invalid|*|\n"},  // PEM, not DER
-      {f / "csd.key", invalid, "Cert.Invalid|*|\n"},
-      {test::SatKey(), invalid, "Cert.Invalid|*|\n"},
+      {f / "csd.key", invalid, "Cert.Invalid|*|\n"},          {test::SatKey(), invalid, "Cert.Invalid|*|\n"},
   };
   for (const auto& c : cases) {
     ReadOutcome r;
     r.info.Rfc = "kept";
     r.hr = ReadCsdCertificate(c.path, r.cert, r.info, r.status, r.message, true, "", "", r.log);
     EXPECT_EQ(r.hr, kE_FAIL) << c.path;
-    EXPECT_EQ(r.status, kCsdOpenError);
+    EXPECT_EQ(r.status, timbrado::FLNX_ERROR_CSDOPEN);
     EXPECT_EQ(r.message, c.message);
     EXPECT_EQ(r.log, "\n|*|" + c.piece);
     EXPECT_EQ(r.info.Rfc, "kept");
@@ -178,7 +189,7 @@ TEST(CsdCertificate, ChangedFileIsReadAgain) {
 struct KeyOutcome {
   HResult hr;
   EvpPkeyPtr key;
-  std::int32_t status = kUnprocessed;
+  std::int32_t status = timbrado::FLNX_ERROR_UNPROCESSED;
   std::string message, log;
 };
 
@@ -196,20 +207,26 @@ TEST(CsdPrivateKey, ReadsAndRefuses) {
     std::string message, piece;
   } cases[] = {
       {test::SatKey(), test::kSatPassword, 0, "", "KEY.Open.Success|*|"},
-      {f / "enye_password.key", "se\xC3\xB1" "a", 0, "", "KEY.Open.Success|*|"},
-      {f / "enye_password.key", "sena", kKeyPasswordError, "El password del fichero key es incorrecto",
+      {f / "enye_password.key",
+       "se\xC3\xB1"
+       "a",
+       0, "", "KEY.Open.Success|*|"},
+      {f / "enye_password.key", "sena", timbrado::FLNX_ERROR_KEYPWD, "El password del fichero key es incorrecto",
        "KEY.Pass.Invalid|*|"},
-      {test::SatKey(), "12345678A", kKeyPasswordError, "El password del fichero key es incorrecto",
+      {test::SatKey(), "12345678A", timbrado::FLNX_ERROR_KEYPWD, "El password del fichero key es incorrecto",
        "KEY.Pass.Invalid|*|"},
-      {test::SatKey(), "", kKeyPasswordError, "El password del fichero key es incorrecto", "KEY.Pass.Invalid|*|"},
+      {test::SatKey(), "", timbrado::FLNX_ERROR_KEYPWD, "El password del fichero key es incorrecto",
+       "KEY.Pass.Invalid|*|"},
       // A right password after a wrong one, and a wrong one after a right one: nothing is remembered wrongly.
       {test::SatKey(), test::kSatPassword, 0, "", "KEY.Open.Success|*|"},
-      {test::SatKey(), "12345678b", kKeyPasswordError, "El password del fichero key es incorrecto",
+      {test::SatKey(), "12345678b", timbrado::FLNX_ERROR_KEYPWD, "El password del fichero key es incorrecto",
        "KEY.Pass.Invalid|*|"},
-      {f / "missing.key", test::kSatPassword, kKeyOpenError,
+      {f / "missing.key", test::kSatPassword, timbrado::FLNX_ERROR_KEYOPEN,
        "Error [2] opening KEY file. It's possible that file doesn't exist or is damaged", "KEY.Open.Failed|*|"},
-      {test::SatCer(), test::kSatPassword, kKeyOpenError, "Error opening KEY file. KEY is invalid", "KEY.Invalid|*|"},
-      {f / "key.pem", test::kSatPassword, kKeyOpenError, "Error opening KEY file. KEY is invalid", "KEY.Invalid|*|"},
+      {test::SatCer(), test::kSatPassword, timbrado::FLNX_ERROR_KEYOPEN, "Error opening KEY file. KEY is invalid",
+       "KEY.Invalid|*|"},
+      {f / "key.pem", test::kSatPassword, timbrado::FLNX_ERROR_KEYOPEN, "Error opening KEY file. KEY is invalid",
+       "KEY.Invalid|*|"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path + " " + c.password);
@@ -218,7 +235,7 @@ TEST(CsdPrivateKey, ReadsAndRefuses) {
     if (c.status == 0) {
       EXPECT_EQ(r.hr, kS_OK);
       EXPECT_TRUE(r.key);
-      EXPECT_EQ(r.status, kUnprocessed);
+      EXPECT_EQ(r.status, timbrado::FLNX_ERROR_UNPROCESSED);
     } else {
       EXPECT_EQ(r.hr, kE_FAIL);
       EXPECT_FALSE(r.key);
@@ -231,9 +248,10 @@ TEST(CsdPrivateKey, ReadsAndRefuses) {
 TEST(CerKeyMatch, PassingPairWritesEveryPieceInOrder) {
   std::int32_t status = 0;
   std::string message = "old", log;
-  const auto result = CerKeyMatch("EKU9003173C9", test::SatCer(), test::SatKey(), test::kSatPassword, status, message, log);
+  const auto result =
+      CerKeyMatch("EKU9003173C9", test::SatCer(), test::SatKey(), test::kSatPassword, status, message, log);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(status, kUnprocessed);
+  EXPECT_EQ(status, timbrado::FLNX_ERROR_UNPROCESSED);
   EXPECT_EQ(message, "");
   EXPECT_EQ(log, "|*|CerKeyMatch|EKU9003173C9|" + test::SatCer() + "|" + test::SatKey() + "|*****|*|" +
                      "\n|*|Cert.Open.Success|Cert.SafeRFC|EKU9003173C9|Cert.RFC.Match|*|\n"
@@ -246,7 +264,9 @@ TEST(CerKeyMatch, PassingPairWritesEveryPieceInOrder) {
 TEST(CerKeyMatch, EveryOutcome) {
   const auto& f = CsdFixtures::Get();
   const std::string pw = test::kSatPassword;
-  const std::string enye = "AA\xC3\x91" "010101AAA";
+  const std::string enye =
+      "AA\xC3\x91"
+      "010101AAA";
   const struct {
     std::string rfc, cer, key, password;
     std::int32_t result;
@@ -257,23 +277,23 @@ TEST(CerKeyMatch, EveryOutcome) {
       {"AAA010101AAA", f / "future.cer", f / "csd.key", pw, 0, "|CSD.KEY.Match|Passed|*|\n"},
       {enye, f / "enye.cer", f / "csd.key", pw, 0, "|CSD.KEY.Match|Passed|*|\n"},
       {"A&A010101AAA", f / "amp.cer", f / "csd.key", pw, 0, "|CSD.KEY.Match|Passed|*|\n"},
-      {"", f / "missing.cer", test::SatKey(), pw, kCsdOpenError,
+      {"", f / "missing.cer", test::SatKey(), pw, timbrado::FLNX_ERROR_CSDOPEN,
        "Cert.Open.Failed|*|\n|*|CerKeyMatch|CSD.Read|Failed|Result|Error [2] opening CSD file. It's possible that "
        "file doesn't exist or is damaged|*|\n"},
-      {"", f / "valid.pem", test::SatKey(), pw, kCsdOpenError,
+      {"", f / "valid.pem", test::SatKey(), pw, timbrado::FLNX_ERROR_CSDOPEN,
        "Cert.Invalid|*|\n|*|CerKeyMatch|CSD.Read|Failed|Result|Error opening CSD file. CSD is invalid|*|\n"},
-      {"AAA010101AAA", f / "other.cer", f / "csd.key", pw, kCsdRfcError,
+      {"AAA010101AAA", f / "other.cer", f / "csd.key", pw, timbrado::FLNX_ERROR_CSDRFC,
        "Cert.RFC.Missmatch|*|\n|*|CerKeyMatch|CSD.Read|Failed|Result|El RFC del emisor no corresponde con el RFC "
        "del CSD|*|\n"},
-      {"", test::SatCer(), f / "missing.key", pw, kKeyOpenError,
+      {"", test::SatCer(), f / "missing.key", pw, timbrado::FLNX_ERROR_KEYOPEN,
        "|*|CerKeyMatch|CSD.Read|Passed|*|\n\n|*|KEY.Open.Failed|*|\n|*|CerKeyMatch|KEY.Read|Failed|Result|Error [2] "
        "opening KEY file. It's possible that file doesn't exist or is damaged|*|\n"},
-      {"", test::SatCer(), test::SatCer(), pw, kKeyOpenError,
+      {"", test::SatCer(), test::SatCer(), pw, timbrado::FLNX_ERROR_KEYOPEN,
        "\n|*|KEY.Invalid|*|\n|*|CerKeyMatch|KEY.Read|Failed|Result|Error opening KEY file. KEY is invalid|*|\n"},
-      {"", test::SatCer(), test::SatKey(), "wrong", kKeyPasswordError,
+      {"", test::SatCer(), test::SatKey(), "wrong", timbrado::FLNX_ERROR_KEYPWD,
        "\n|*|KEY.Pass.Invalid|*|\n|*|CerKeyMatch|KEY.Read|Failed|Result|El password del fichero key es "
        "incorrecto|*|\n"},
-      {"", test::SatCer(), f / "csd.key", pw, kCsdKeyMatchError,
+      {"", test::SatCer(), f / "csd.key", pw, timbrado::FLNX_ERROR_CSDKEYMATCH,
        "|*|CerKeyMatch|KEY.Read|Passed|*|\n|*|CerKeyMatch|CSD.KEY.Match|Failed|CSD and KEY file are not pairs|*|\n"},
   };
   for (const auto& c : cases) {
@@ -283,8 +303,8 @@ TEST(CerKeyMatch, EveryOutcome) {
     EXPECT_EQ(CerKeyMatch(c.rfc, c.cer, c.key, c.password, status, message, log), c.result);
     EXPECT_TRUE(log.ends_with(c.tail)) << log;
     EXPECT_EQ(log.find(c.password + "|"), std::string::npos);
-    if (c.result == 0 || c.result == kCsdKeyMatchError) {
-      EXPECT_EQ(status, kUnprocessed);
+    if (c.result == 0 || c.result == timbrado::FLNX_ERROR_CSDKEYMATCH) {
+      EXPECT_EQ(status, timbrado::FLNX_ERROR_UNPROCESSED);
       EXPECT_EQ(message, "");
     } else {
       EXPECT_EQ(status, c.result);

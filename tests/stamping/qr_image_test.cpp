@@ -41,14 +41,15 @@ std::vector<std::string> QrencodeGrid(const std::string& bytes) {
   return rows;
 }
 
-std::vector<std::string> BmpGrid(const std::string& bmp, std::uint32_t modules, std::int32_t scale, std::int32_t margin) {
+std::vector<std::string> BmpGrid(const std::string& bmp, std::uint32_t modules, std::int32_t scale,
+                                 std::int32_t margin) {
   const std::uint32_t side = U32(bmp, 18);
   std::vector<std::string> rows(modules, std::string(modules, '?'));
   for (std::uint32_t y = 0; y < side; ++y) {
     for (std::uint32_t x = 0; x < side; ++x) {
       const std::string p = Pixel(bmp, side, x, y);
-      const bool border = x < std::uint32_t(margin) || y < std::uint32_t(margin) || x >= side - margin ||
-                          y >= side - margin;
+      const bool border =
+          x < std::uint32_t(margin) || y < std::uint32_t(margin) || x >= side - margin || y >= side - margin;
       if (border) {
         EXPECT_EQ(p, std::string(4, '\xFF')) << x << "," << y;
         continue;
@@ -84,9 +85,9 @@ TEST(GenerateQR, HeaderSizeAndModulesMatchQrencode) {
   EXPECT_EQ(log, "\n\n|*|Generate.QR|Platform.x64|" + path + "|*||" + kAddress + "|*|" +
                      "\n|*|Generate.QR|utility[1]|(GENCBB_INTERNAL)|*|"
                      "\n|*|Generate.QR|Data.Len: " +
-                     std::to_string(kAddress.size()) + "|*|\n|*|Generate.QR|Version: " +
-                     std::to_string((grid.size() - 17) / 4) + "|*|\n|*|Generate.QR|Modules: " +
-                     std::to_string(grid.size()) +
+                     std::to_string(kAddress.size()) +
+                     "|*|\n|*|Generate.QR|Version: " + std::to_string((grid.size() - 17) / 4) +
+                     "|*|\n|*|Generate.QR|Modules: " + std::to_string(grid.size()) +
                      "|*|\n|*|Generate.QR|ECLEVEL.Medium|*|"
                      "\n|*|Generate.QR|File.Saved|*|");
 }
@@ -137,7 +138,8 @@ TEST(GenerateQR, Refusals) {
   } cases[] = {
       {"Hola", dir / "e.bmp", 2, 4, 0, kQrEngineRefused,
        "|*|\n|*|Generate.QR|Utility[2]|(GENCBB_ZENTLICBB)|*|\n|*|Generate.QR|GENCBB_INTERNAL ONLY|*|"},
-      {"Hola", dir / "e.bmp", 0, 4, 0, kQrEngineRefused, "|Utility[0]|(GENCBB_ZENTLICBB)|*|\n|*|Generate.QR|GENCBB_INTERNAL ONLY|*|"},
+      {"Hola", dir / "e.bmp", 0, 4, 0, kQrEngineRefused,
+       "|Utility[0]|(GENCBB_ZENTLICBB)|*|\n|*|Generate.QR|GENCBB_INTERNAL ONLY|*|"},
       {"", dir / "e.bmp", 1, 4, 0, kQrNoSymbol, "(GENCBB_INTERNAL)|*|\n|*|Generate.QR|Unable to allocate QRcode|*|"},
       {std::string(3000, 'x'), dir / "e.bmp", 1, 4, 0, kQrNoSymbol, "\n|*|Generate.QR|Unable to allocate QRcode|*|"},
       {"Hola", dir / "no/such/dir/e.bmp", 1, 4, 0, kQrFileNotOpened,
@@ -208,13 +210,15 @@ TEST(Bmp2Jpg, ReadsTheBmpFormsOtherToolsWrite) {
   const std::string forms[] = {"-bmp", "-bmp -grayscale", "-bmp -colors 16", "-bmp -colors 8", "-os2"};
   for (const auto& form : forms) {
     const std::string bmp = dir / "other.bmp", jpg = dir / "other.jpg";
-    ASSERT_EQ(test::Run("djpeg " + form + " -outfile " + ShellQuote(bmp) + " " + ShellQuote(dir / "qr.jpg")).exitCode, 0);
+    ASSERT_EQ(test::Run("djpeg " + form + " -outfile " + ShellQuote(bmp) + " " + ShellQuote(dir / "qr.jpg")).exitCode,
+              0);
     ASSERT_EQ(bmp2jpg(bmp, jpg, log), 0) << form << "\n" << log;
     const Ppm copy = Decode(jpg);
     ASSERT_EQ(copy.width, reference.width) << form;
     ASSERT_EQ(copy.rgb.size(), reference.rgb.size()) << form;
     std::size_t far = 0;
-    for (std::size_t i = 0; i < copy.rgb.size(); i += 3) far += std::abs(int(std::uint8_t(copy.rgb[i + 1])) - int(std::uint8_t(reference.rgb[i + 1]))) > 96;
+    for (std::size_t i = 0; i < copy.rgb.size(); i += 3)
+      far += std::abs(int(std::uint8_t(copy.rgb[i + 1])) - int(std::uint8_t(reference.rgb[i + 1]))) > 96;
     EXPECT_LT(far, copy.rgb.size() / 300) << form;
   }
 }
@@ -247,8 +251,8 @@ std::string U32Bytes(std::uint32_t v) { return std::string(reinterpret_cast<cons
 std::string SmallBmp(std::int32_t width, std::int32_t height, std::uint16_t bpp, std::uint32_t compression,
                      const std::string& extra, const std::string& rows) {
   const auto offset = std::uint32_t(54 + extra.size());
-  std::string h = "BM" + U32Bytes(offset + std::uint32_t(rows.size())) + U32Bytes(0) + U32Bytes(offset) +
-                  U32Bytes(40) + U32Bytes(std::uint32_t(width)) + U32Bytes(std::uint32_t(height));
+  std::string h = "BM" + U32Bytes(offset + std::uint32_t(rows.size())) + U32Bytes(0) + U32Bytes(offset) + U32Bytes(40) +
+                  U32Bytes(std::uint32_t(width)) + U32Bytes(std::uint32_t(height));
   h += std::string("\x01\x00", 2);
   h.append(reinterpret_cast<const char*>(&bpp), 2);
   h += U32Bytes(compression) + U32Bytes(std::uint32_t(rows.size())) + std::string(16, '\0');
@@ -263,17 +267,16 @@ TEST(BmpReader, PalettesAndBitFields) {
   } cases[] = {
       // 1 bit, 10 pixels a row padded to 4 bytes, stored bottom-up.
       {"1 bit", SmallBmp(10, 2, 1, 0, blackWhite, std::string("\xC0\x40\0\0\x80\x00\0\0", 8)),
-       "\xFF\xFF\xFF" + std::string(27, '\0') + "\xFF\xFF\xFF\xFF\xFF\xFF" + std::string(21, '\0') +
-           "\xFF\xFF\xFF"},
+       "\xFF\xFF\xFF" + std::string(27, '\0') + "\xFF\xFF\xFF\xFF\xFF\xFF" + std::string(21, '\0') + "\xFF\xFF\xFF"},
       {"4 bits", SmallBmp(3, 1, 4, 0, sixteen, std::string("\x12\xF0\0\0", 4)),
        std::string("\xFF\xFF\xFF\xFF\x00\x00\x10\x10\x10", 9)},
       {"16 bits 5-5-5", SmallBmp(2, 1, 16, 0, "", std::string("\x00\x7C\x1F\x00", 4)),
        std::string("\xFF\x00\x00\x00\x00\xFF", 6)},
-      {"16 bits 5-6-5", SmallBmp(2, 1, 16, 3, U32Bytes(0xF800) + U32Bytes(0x07E0) + U32Bytes(0x001F),
-                                 std::string("\xE0\x07\x1F\x00", 4)),
+      {"16 bits 5-6-5",
+       SmallBmp(2, 1, 16, 3, U32Bytes(0xF800) + U32Bytes(0x07E0) + U32Bytes(0x001F),
+                std::string("\xE0\x07\x1F\x00", 4)),
        std::string("\x00\xFF\x00\x00\x00\xFF", 6)},
-      {"32 bits, fourth byte unused", SmallBmp(1, 1, 32, 0, "", std::string("\x01\x02\x03\x00", 4)),
-       "\x03\x02\x01"},
+      {"32 bits, fourth byte unused", SmallBmp(1, 1, 32, 0, "", std::string("\x01\x02\x03\x00", 4)), "\x03\x02\x01"},
   };
   for (const auto& c : cases) {
     image::RgbImage picture;

@@ -15,7 +15,10 @@ namespace {
 using test::CsdFixtures;
 using test::ShellQuote;
 
-const std::string kTexts[] = {"Hola", "Facturaci\xC3\xB3n de \xC3\x91" "and\xC3\xBA", "||4.0|A|1|2025-01-01T00:00:00|"};
+const std::string kTexts[] = {"Hola",
+                              "Facturaci\xC3\xB3n de \xC3\x91"
+                              "and\xC3\xBA",
+                              "||4.0|A|1|2025-01-01T00:00:00|"};
 
 std::string OpensslSignature(const std::string& keyPem, std::string_view digest, const std::string& text) {
   return test::Run("openssl dgst -" + std::string(digest) + " -sign " + ShellQuote(keyPem) + " | base64 -w0", text).out;
@@ -161,11 +164,12 @@ TEST(CalculateHash, LogLines) {
   std::string log;
   const std::string hash = CalculateHash("\xC3\x91", 5, log);
   // "Ñ" is two UTF-8 bytes; the length counts the terminating zero; the bytes show as two characters.
-  EXPECT_EQ(log, "|*|FLNX|CalculateHash|\xC3\x91|SHA256|*|\n"
-                 "|*|FLNX|CalculateHash|Info.SafeData.Length3|*|\n"
-                 "|*|FLNX|CalculateHash|Info.SafeData|\xC3\x83\xE2\x80\x98|*|\n"
-                 "|*|FLNX|CalculateHash|Hash|" +
-                     hash + "|*|\n");
+  EXPECT_EQ(log,
+            "|*|FLNX|CalculateHash|\xC3\x91|SHA256|*|\n"
+            "|*|FLNX|CalculateHash|Info.SafeData.Length3|*|\n"
+            "|*|FLNX|CalculateHash|Info.SafeData|\xC3\x83\xE2\x80\x98|*|\n"
+            "|*|FLNX|CalculateHash|Hash|" +
+                hash + "|*|\n");
 }
 
 TEST(FileToB64, EqualsBase64OfTheFile) {
