@@ -166,8 +166,7 @@ TEST_F(ManagementClientTest, NoExchangeGivesTwoWithTheCommLine) {
   }
   {
     // A server whose certificate the trusted CA did not sign.
-    const TestPki stranger;
-    StandIn other(stranger.Server());
+    StandIn other(StrangerPki().Server());
     other.Always({.body = R"({"exitcode":0,"msg":"ok"})"});
     ScopedEnv host("FLNX_SERVICE_HOST", other.HostPort());
     EXPECT_EQ(Asigna("stranger.log"), 2);

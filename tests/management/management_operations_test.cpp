@@ -2,10 +2,9 @@
 // percent-encoded, headers, compact body with JSON's types) and the log line each one writes.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "management/management_exports.h"
 #include "management/rest_text.h"
+#include "operation_cases.h"
 #include "rest_standin.h"
 
 namespace flnx::test {
@@ -13,103 +12,17 @@ namespace {
 
 using namespace flnx::management;
 
-// Values that would change the address if they went in unencoded. UTF-8, as the exports hand them.
-const std::string kUser = "Ab&\xC3\x91 \xC3\xB1/?#..";
-const std::string kUserSegment = "Ab%26%C3%91%20%C3%B1%2F%3F%23..";
-const std::string kRfc = "..";
-const std::string kRfcSegment = "%2E%2E";
-const std::string kUser2 = ".";
-const std::string kUser2Segment = "%2E";
-const std::string kApiKey = "S3cr3tApiKey";
-const std::string kPassword = "S3cr3tPwd\"\\";
-const std::string kPasswordJson = R"(S3cr3tPwd\"\\)";
-const std::string kName = "Raz\"on\\ \x01\t \xC3\x91";
-const std::string kNameJson = R"(Raz\"on\\ \u0001\t )" "\xC3\x91";
-const std::string kNameLog = "Raz\"on\\ \x01\t \xD1";
-constexpr const char* kSrc = R"("src":"flnx250215v2.0.0.2")";
-
-std::string Types(const std::string& body) {
-  return test::Run("/usr/bin/python3 " + ShellQuote(std::string(MANAGEMENT_TESTS_DIR) + "/body_types.py"), body).out;
+// What Python's JSON reader makes of each body (one per line).
+std::string Types(const std::string& bodies) {
+  return test::Run("/usr/bin/python3 " + ShellQuote(std::string(MANAGEMENT_TESTS_DIR) + "/body_types.py"), bodies).out;
 }
-
-struct OperationCase {
-  const char* name;
-  std::function<std::int32_t(const std::string& logPath)> call;
-  std::string target;
-  std::string body;
-  std::string types;
-  std::string logLine;
-};
 
 class ManagementOperationsTest : public RestStandInSuite {};
 
 TEST_F(ManagementOperationsTest, EachOperationSendsItsExactRequest) {
-  const std::string base = "/flnxrest/api/mgmt/" + kUserSegment;
-  const std::vector<OperationCase> cases = {
-      {"EmisorAdd",
-       [](const std::string& log) {
-         return ApiEmisorAdd(kApiKey, kUser, kRfc, kPassword, kName, "a@b.mx", "", -3, 2, 1, log, "m");
-       },
-       base + "/emisores",
-       R"({"usuario":")" + kUser + R"(","rfcemisor":"..","pwdconsulta":")" + kPasswordJson + R"(","razonsocial":")" +
-           kNameJson + R"(","email":"a@b.mx","contacto":"","asignacion":-3,"suspendido":false,"notificacion":true,)" +
-           kSrc + "}",
-       "usuario:str\nrfcemisor:str\npwdconsulta:str\nrazonsocial:str\nemail:str\ncontacto:str\nasignacion:int\n"
-       "suspendido:bool\nnotificacion:bool\nsrc:str\n",
-       "|*|FLNX.Management.EmisorAdd|*****|Ab&\xD1 \xF1/?#..|..|*****|" + kNameLog + "|a@b.mx||-3|2|1|m|*|"},
-      {"EmisorUpd",
-       [](const std::string& log) {
-         return ApiEmisorUpd(kApiKey, kUser, kRfc, "", "R", "e", "c", -1, 0, log, "");
-       },
-       base + "/emisores/" + kRfcSegment,
-       R"({"usuario":")" + kUser +
-           R"(","rfcemisor":"..","pwdconsulta":"","razonsocial":"R","email":"e","contacto":"c","suspendido":false,"notificacion":false,)" +
-           kSrc + "}",
-       "usuario:str\nrfcemisor:str\npwdconsulta:str\nrazonsocial:str\nemail:str\ncontacto:str\nsuspendido:bool\n"
-       "notificacion:bool\nsrc:str\n",
-       "|*|FLNX.Management.EmisorUpd|*****|Ab&\xD1 \xF1/?#..|..|*****|R|e|c|-1|0||*|"},
-      {"EmisorAsigna",
-       [](const std::string& log) { return ApiEmisorAsigna(kApiKey, kUser, kRfc, 2147483647, log, "x"); },
-       base + "/emisores/" + kRfcSegment + "/asignacion",
-       R"({"usuario":")" + kUser + R"(","rfcemisor":"..","asignacion":2147483647,)" + kSrc + "}",
-       "usuario:str\nrfcemisor:str\nasignacion:int\nsrc:str\n",
-       "|*|FLNX.Management.EmisorAsigna|*****|Ab&\xD1 \xF1/?#..|..|2147483647|x|*|"},
-      {"EmisorAutoasignacion",
-       [](const std::string& log) {
-         return ApiEmisorAutoasignacion(kApiKey, kUser, kRfc, 0, -10, 500, 1, log, "");
-       },
-       base + "/emisores/" + kRfcSegment + "/autoasignacion",
-       R"({"usuario":")" + kUser + R"(","rfcemisor":"..","asignacion":0,"threshold":-10,"limit":500,"active":true,)" +
-           kSrc + "}",
-       "usuario:str\nrfcemisor:str\nasignacion:int\nthreshold:int\nlimit:int\nactive:bool\nsrc:str\n",
-       "|*|FLNX.Management.EmisorAutoasignacion|*****|Ab&\xD1 \xF1/?#..|..|0|-10|500|1||*|"},
-      {"UsuarioAdd",
-       [](const std::string& log) {
-         return ApiUsuarioAdd(kApiKey, kUser, kUser2, kPassword, kName, "e", "c", "EKU9003173C9", -2147483647 - 1, log,
-                              "extra never sent", "");
-       },
-       base + "/usuarios",
-       R"({"usuario":".","pwd":")" + kPasswordJson + R"(","razonsocial":")" + kNameJson +
-           R"(","email":"e","contacto":"c","rfc":"EKU9003173C9","asignacion":-2147483648,)" + kSrc + "}",
-       "usuario:str\npwd:str\nrazonsocial:str\nemail:str\ncontacto:str\nrfc:str\nasignacion:int\nsrc:str\n",
-       "|*|FLNX.Management.UsuarioAdd|*****|Ab&\xD1 \xF1/?#..|.|*****|" + kNameLog +
-           "|e|c|EKU9003173C9|-2147483648|extra never sent||*|"},
-      {"UsuarioUpd",
-       [](const std::string& log) {
-         return ApiUsuarioUpd(kApiKey, kUser, kUser2, "", "", "", "", "", log, "extra", "debug");
-       },
-       base + "/usuarios/" + kUser2Segment,
-       R"({"usuario":".","pwd":"","razonsocial":"","email":"","contacto":"","rfc":"",)" + std::string(kSrc) + "}",
-       "usuario:str\npwd:str\nrazonsocial:str\nemail:str\ncontacto:str\nrfc:str\nsrc:str\n",
-       "|*|FLNX.Management.UsuarioUpd|*****|Ab&\xD1 \xF1/?#..|.|*****|||||extra|debug|*|"},
-      {"UsuarioAsigna",
-       [](const std::string& log) { return ApiUsuarioAsigna(kApiKey, kUser, kUser2, 7, log, ""); },
-       base + "/usuarios/" + kUser2Segment + "/asignacion",
-       R"({"usuario":".","asignacion":7,)" + std::string(kSrc) + "}",
-       "usuario:str\nasignacion:int\nsrc:str\n",
-       "|*|FLNX.Management.UsuarioAsigna|*****|Ab&\xD1 \xF1/?#..|.|7||*|"},
-  };
+  const std::vector<OperationCase> cases = OperationCases();
   Server().Always({.body = R"({"exitcode":0,"msg":"ok"})"});
+  std::string bodies, types;
   for (const OperationCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string log = dir_ / (std::string(c.name) + ".log");
@@ -119,7 +32,8 @@ TEST_F(ManagementOperationsTest, EachOperationSendsItsExactRequest) {
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.target, c.target);
     EXPECT_EQ(r.body, c.body);
-    EXPECT_EQ(Types(r.body), c.types);
+    bodies += r.body + "\n";
+    types += c.types;
     HeaderList own;
     for (const auto& h : r.headers)
       if (h.first != "Host" && h.first != "Content-Length") own.push_back(h);
@@ -132,6 +46,7 @@ TEST_F(ManagementOperationsTest, EachOperationSendsItsExactRequest) {
     const std::string text = ReadBytes(log);
     EXPECT_EQ(text.find("S3cr3t"), std::string::npos) << text;
   }
+  EXPECT_EQ(Types(bodies), types);
 }
 
 TEST_F(ManagementOperationsTest, DebugBodyLineMasksThePasswordsTheServiceReceives) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -63,6 +65,35 @@ inline std::vector<std::string> LinesAfter(const std::vector<std::string>& lines
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (lines[i].rfind(marker, 0) == 0) return {lines.begin() + long(i) + 1, lines.end()};
   return {};
+}
+
+// The rule of the taxpayer service (taxpayer_service.py): `body` with `status` once the posted
+// signature verifies.
+inline void AddTaxpayerAnswer(StandIn& server, const std::string& body, int status = 200) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+  w.StartObject();
+  w.Key("answer");
+  w.StartObject();
+  w.Key("status");
+  w.Int(status);
+  w.Key("body");
+  w.String(body.data(), rapidjson::SizeType(body.size()));
+  w.EndObject();
+  w.EndObject();
+  server.AddHandler({.pathPrefix = "/flnxrest/api/micro/"}, "taxpayer_service:answer", buffer.GetString());
+}
+
+// A validation answer with every data member.
+inline const std::string kValidaRfcReply =
+    R"({"exitcode":0,"msg":"V)" "\xC3\xA1" R"(lido","datatype":"ValidaRFC","data":{"rfc":"XAXX010101000",)"
+    R"("nombre":"P)" "\xC3\x9A" R"(BLICO","regimen":"616","cp":"06600","validatedon":"2025-02-15T10:00:00",)"
+    R"("source":"SAT","status":1}})";
+
+// A CA nobody trusts, with its server certificate.
+inline const TestPki& StrangerPki() {
+  static const TestPki pki;
+  return pki;
 }
 
 // A loopback port nothing listens on.
