@@ -144,11 +144,17 @@ void CheckInsertion(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref, xmlNode
 }
 
 xmlNodePtr Insert(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
-  ImplOf(child).orphans.erase(child);
+  Document::Impl& from = ImplOf(child);
+  from.orphans.erase(child);
   if (child->parent != nullptr) xmlUnlinkNode(child);
   // Into another document: the subtree is rehomed, then its namespaces are re-anchored below,
   // while the declarations it used in its old tree are still alive.
-  if (child->doc != parent->doc) xmlSetTreeDoc(child, parent->doc);
+  if (child->doc != parent->doc) {
+    if (&from != &ImplOf(parent)) {
+      detail::ForEachElement(child, [&](xmlNodePtr n) { from.positions.erase(n); });
+    }
+    xmlSetTreeDoc(child, parent->doc);
+  }
   Link(parent, child, ref);
   detail::NormalizeNamespaces(child);
   return child;
