@@ -2,14 +2,126 @@
 
 #include <string>
 
+#include "document/templates.h"
+#include "foundation/dom_helpers.h"
+#include "platform/com_error.h"
+
 namespace flnx::timbrado {
 namespace {
 
 constexpr std::string_view kSupportedVersion = "4.0";
 
+constexpr std::string_view kPrototypeSources[] = {
+#define FLNX_PROTOTYPE_SOURCE(field, name) name,
+    FLNX_CFDI_PROTOTYPES(FLNX_PROTOTYPE_SOURCE)
+#undef FLNX_PROTOTYPE_SOURCE
+};
+
+// The complement samples a new document does not hold, in the order they leave the template.
+constexpr std::string_view kDetachedComplementRoots[] = {
+    "implocal:ImpuestosLocales",
+    "donat:Donatarias",
+    "nomina12:Nomina",
+    "ecc12:EstadoDeCuentaCombustible",
+    "tpe:TuristaPasajeroExtranjero",
+    "divisas:Divisas",
+    "registrofiscal:CFDIRegistroFiscal",
+    "obrasarte:obrasarteantiguedades",
+    "leyendasFisc:LeyendasFiscales",
+    "pfic:PFintegranteCoordinado",
+    "pagoenespecie:PagoEnEspecie",
+    "valesdedespensa:ValesDeDespensa",
+    "aerolineas:Aerolineas",
+    "vehiculousado:VehiculoUsado",
+    "servicioparcial:parcialesconstruccion",
+    "destruccion:certificadodedestruccion",
+    "consumodecombustibles11:ConsumoDeCombustibles",
+    "notariospublicos:NotariosPublicos",
+    "cce20:ComercioExterior",
+    "pago20:Pagos",
+    "decreto:renovacionysustitucionvehiculos",
+    "ine:INE",
+    "cartaporte30:CartaPorte",
+    "cartaporte31:CartaPorte",
+    "detallista:detallista",
+    "gceh:GastosHidrocarburos",
+    "ieeh:IngresosHidrocarburos",
+};
+
+void Detach(xml::Node node) {
+  if (node && node.Parent()) node.Parent().RemoveChild(node);
+}
+
+// Every prototype is taken while the template is whole, so each copies the first element of its
+// name in document order, wherever the detaching below puts that element afterwards.
+void TakePrototypes(CfdiDocument& doc) {
+  const xml::Document* dom = doc.Dom.get();
+  auto find = [dom](std::string_view name) { return FindElementByName(name, dom); };
+  auto copyOf = [&](std::string_view name) {
+    xml::Node source = find(name);
+    if (!source) throw ComError(kE_POINTER, "template element missing: " + std::string(name));
+    return source.Clone(false);
+  };
+
+  doc.TfdPrototype = copyOf("tfd:TimbreFiscalDigital");
+  for (std::size_t i = 0; i < kCfdiPrototypeCount; ++i) doc.Prototypes[i] = copyOf(kPrototypeSources[i]);
+  doc.DocumentImpuestos = copyOf("cfdi:Impuestos");
+  doc.Conceptos = find("cfdi:Conceptos");
+  doc.LiveComplemento = find("cfdi:Complemento");
+  doc.DocumentRetenciones = find("cfdi:Retenciones");
+  doc.DocumentTraslados = find("cfdi:Traslados");
+  doc.ImpuestosLocales = find("implocal:ImpuestosLocales");
+  doc.AddendaElement = find("cfdi:Addenda");
+}
+
+void DetachOptionalParts(CfdiDocument& doc) {
+  const xml::Document* dom = doc.Dom.get();
+  Detach(FindElementByName("cfdi:CfdiRelacionados", dom));
+  Detach(FindElementByName("cfdi:InformacionGlobal", dom));
+  Detach(FindElementByName("cfdi:ACuentaTerceros", dom));
+  doc.Conceptos.SetText("");
+  Detach(doc.AddendaElement);
+  Detach(FindElementByName("cfdi:Impuestos", dom));
+  for (std::string_view root : kDetachedComplementRoots)
+    doc.LiveComplemento.RemoveChild(FindChildByName(doc.LiveComplemento, root));
+}
+
+void ReleaseTail(CfdiDocument& doc) {
+#define FLNX_CURSOR_RELEASE(name) doc.name = {};
+  FLNX_CFDI_CURSORS(FLNX_CURSOR_RELEASE)
+#undef FLNX_CURSOR_RELEASE
+  doc.ImpuestosLocales = {};
+  doc.DocumentImpuestos = {};
+  doc.DocumentTraslados = {};
+  doc.DocumentRetenciones = {};
+  doc.Conceptos = {};
+  doc.Prototypes.fill({});
+}
+
 }  // namespace
 
-void ClearCfdiObject(CfdiDocument& doc) { (void)doc; }
+std::string_view CfdiPrototypeSource(CfdiPrototype prototype) {
+  return kPrototypeSources[static_cast<std::size_t>(prototype)];
+}
+
+void ClearCfdiObject(CfdiDocument& doc) {
+  ReleaseTail(doc);
+  doc.BrandTag.clear();
+  doc.StampElement = {};
+  doc.Log = Logger();
+  doc.SchemaCache.reset();
+  doc.KindPrefix.clear();
+  doc.NsPrefix.clear();
+  doc.RootName.clear();
+  doc.Certificate.reset();
+  doc.PrivateKey.reset();
+  doc.TfdPrototype = {};
+  doc.AddendaElement = {};
+  doc.LiveComplemento = {};
+  doc.ValidatedCopy.reset();
+  doc.Dom.reset();
+  doc.ErrorCallback = nullptr;
+}
 
 CfdiDocument& InitCfdiDocument(CfdiDocument& doc, std::int32_t brandCode, std::string_view version,
                                std::string_view logPath) {
@@ -29,12 +141,18 @@ CfdiDocument& InitCfdiDocument(CfdiDocument& doc, std::int32_t brandCode, std::s
     return doc;
   }
 
+  doc.Dom = std::make_unique<xml::Document>();
+  if (!doc.Dom->LoadXml(BuildCfdi40Template(version)))
+    throw ComError(kE_FAIL, "CFDI 4.0 template: " + doc.Dom->LastParseError().reason);
+  TakePrototypes(doc);
+  DetachOptionalParts(doc);
   doc.Log.Log2("Instance", "Loaded");
   return doc;
 }
 
 void FreeCfdiDocument(CfdiDocument& doc) {
   doc.Log.Log2("Free", "Workflow");
+  ReleaseTail(doc);
   doc.Free();
 }
 

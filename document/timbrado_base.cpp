@@ -80,7 +80,15 @@ void TimbradoBase::Free() {
   Log.Log2("Free", "Base");
   WriteResultsDump(*this);
   Log.LogInt("TickCount", "End", static_cast<std::int32_t>(TickCount32()));
+  // Element references first: they are nodes of the documents released after them.
   ErrorCallback = nullptr;
+  TfdPrototype = {};
+  AddendaElement = {};
+  LiveComplemento = {};
+  ValidatedCopy.reset();
+  Dom.reset();
+  SchemaCache.reset();
+  StampElement = {};
 }
 
 }  // namespace flnx::timbrado

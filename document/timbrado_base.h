@@ -15,6 +15,8 @@
 #include "document/processing_state.h"
 #include "foundation/http_transport.h"
 #include "foundation/logger.h"
+#include "platform/xml/document.h"
+#include "platform/xml/schema_set.h"
 
 namespace flnx::timbrado {
 
@@ -54,7 +56,11 @@ class TimbradoBase {
   std::int32_t BrandCode = 0;
   std::string BrandTag;
   std::int32_t DocumentKind = 0;
+  // The tfd:TimbreFiscalDigital of the PAC's answer; the stamping run keeps its document alive.
+  xml::Node StampElement;
   Logger Log;
+  // The schema collection of the last validation.
+  std::unique_ptr<xml::SchemaSet> SchemaCache;
   std::string KindPrefix;
   std::string NsPrefix;
   std::string RootName;
@@ -63,6 +69,17 @@ class TimbradoBase {
   std::shared_ptr<EVP_PKEY> PrivateKey;
   ProcessingState State;
   CsdInfo Csd;
+  // The working document: TemplateRoot holding the document root. Null for a refused version.
+  // Every element reference below is a node of it (detached ones included).
+  std::unique_ptr<xml::Document> Dom;
+  // The copy that passed schema validation, which the cadena is made from.
+  std::unique_ptr<xml::Document> ValidatedCopy;
+  // Where complement builders append.
+  xml::Node LiveComplemento;
+  // The template's Addenda, detached, until an Addenda is made; then the live one.
+  xml::Node AddendaElement;
+  // Childless copy of the placeholder stamp.
+  xml::Node TfdPrototype;
   // Through which the HTTP transport reports a failed request: bound to OnError.
   ::flnx::ErrorCallback ErrorCallback;
 };

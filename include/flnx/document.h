@@ -150,6 +150,36 @@ FLNX_API void Folionix_SetLogFile_sc(FLNX_HANDLE doc, const char* path);
 FLNX_API void FLNX_SetLogFileW(FLNX_HANDLE doc, const char16_t* path);
 FLNX_API void Folionix_SetLogFileW(FLNX_HANDLE doc, const char16_t* path);
 
+/* Writes the document's XML as it stands (UTF-8, no XML declaration) to path; nothing on a
+ * refused or aborted document. */
+FLNX_API void FLNX_SaveCurrentXML(FLNX_HANDLE doc, const char* path);
+FLNX_API void FLNX_SaveCurrentXML_sc(FLNX_HANDLE doc, const char* path);
+FLNX_API void Folionix_SaveCurrentXML(FLNX_HANDLE doc, const char* path);
+FLNX_API void Folionix_SaveCurrentXML_sc(FLNX_HANDLE doc, const char* path);
+FLNX_API void FLNXRET_SaveCurrentXML(FLNX_HANDLE doc, const char* path);
+FLNX_API void FLNXRET_SaveCurrentXML_sc(FLNX_HANDLE doc, const char* path);
+FLNX_API void Retenciones_SaveCurrentXML(FLNX_HANDLE doc, const char* path);
+FLNX_API void Retenciones_SaveCurrentXML_sc(FLNX_HANDLE doc, const char* path);
+FLNX_API void FLNX_SaveCurrentXMLW(FLNX_HANDLE doc, const char16_t* path);
+FLNX_API void Folionix_SaveCurrentXMLW(FLNX_HANDLE doc, const char16_t* path);
+FLNX_API void FLNXRET_SaveCurrentXMLW(FLNX_HANDLE doc, const char16_t* path);
+FLNX_API void Retenciones_SaveCurrentXMLW(FLNX_HANDLE doc, const char16_t* path);
+
+/* Names the PAC account the stamping uses: the user and the server ("demo" in any letter
+ * case selects the PAC's demo service). An empty value removes it. */
+FLNX_API void FLNX_SetUserInfo(FLNX_HANDLE doc, const char* user, const char* server);
+FLNX_API void FLNX_SetUserInfo_sc(FLNX_HANDLE doc, const char* user, const char* server);
+FLNX_API void Folionix_SetSelvanixInfo(FLNX_HANDLE doc, const char* user, const char* server);
+FLNX_API void Folionix_SetSelvanixInfo_sc(FLNX_HANDLE doc, const char* user, const char* server);
+FLNX_API void FLNXRET_SetUserInfo(FLNX_HANDLE doc, const char* user, const char* server);
+FLNX_API void FLNXRET_SetUserInfo_sc(FLNX_HANDLE doc, const char* user, const char* server);
+FLNX_API void Retenciones_SetSelvanixInfo(FLNX_HANDLE doc, const char* user, const char* server);
+FLNX_API void Retenciones_SetSelvanixInfo_sc(FLNX_HANDLE doc, const char* user, const char* server);
+FLNX_API void FLNX_SetUserInfoW(FLNX_HANDLE doc, const char16_t* user, const char16_t* server);
+FLNX_API void Folionix_SetSelvanixInfoW(FLNX_HANDLE doc, const char16_t* user, const char16_t* server);
+FLNX_API void FLNXRET_SetUserInfoW(FLNX_HANDLE doc, const char16_t* user, const char16_t* server);
+FLNX_API void Retenciones_SetSelvanixInfoW(FLNX_HANDLE doc, const char16_t* user, const char16_t* server);
+
 FLNX_END_DECLS
 
 #endif

@@ -184,6 +184,44 @@ static void check_refused_version_and_values(void) {
   }
 }
 
+/* Both forms of the file under canonical XML: equal to the expected comprobante. */
+static int same_canonical_xml(const char* path, const char* expected) {
+  char cmd[2 * PATH_MAX + 64];
+  snprintf(cmd, sizeof cmd, "xmllint --c14n '%s' > actual.c14n && xmllint --c14n '%s' > expected.c14n"
+           " && cmp -s actual.c14n expected.c14n", path, expected);
+  return system(cmd) == 0;
+}
+
+static void check_save_current_xml(void) {
+  char* saved;
+  FLNX_HANDLE doc = FLNX_NewWithLog("4.0", "");
+  FLNX_SetUserInfo(doc, "usuario", "demo");
+  FLNX_SaveCurrentXML(doc, "new.xml");
+  FLNX_SaveCurrentXMLW(doc, u"newW.xml");
+  Folionix_SetSelvanixInfo_sc(doc, "", "");
+  FLNX_Free(doc);
+  saved = abi_read_file("new.xml", NULL);
+  CHECK(saved != NULL && abi_starts_with(saved, "<cfdi:Comprobante "));
+  CHECK(saved != NULL && strstr(saved, "usuario") == NULL);
+  free(saved);
+  CHECK(same_canonical_xml("new.xml", FLNX_EXPECTED_DIR "/new_cfdi40.xml"));
+  CHECK(same_canonical_xml("newW.xml", FLNX_EXPECTED_DIR "/new_cfdi40.xml"));
+}
+
+/* A narrow argument is Windows-1252, a wide one UTF-16: the same name reaches the file system as
+ * UTF-8 and the log file as Windows-1252 either way. */
+static void check_text_forms(void) {
+  char* log;
+  FLNX_Free(FLNX_NewWithLog("4.0", "Pe\xF1" "a.log"));
+  FLNX_Free(FLNX_NewWithLogW(u"4.0", u"Peña-W.log"));
+  log = abi_read_file("Peña.log", NULL);
+  CHECK(log != NULL && strstr(log, "|>|FLNX_NewWithLog|4.0|Pe\xF1" "a.log|<|\r\n") != NULL);
+  free(log);
+  log = abi_read_file("Peña-W.log", NULL);
+  CHECK(log != NULL && strstr(log, "|>|FLNX_NewWithLog|4.0|Pe\xF1" "a-W.log|<|\r\n") != NULL);
+  free(log);
+}
+
 static void check_null_handles(void) {
   FLNX_Free(NULL);
   Folionix_FreeW(NULL);
@@ -198,6 +236,8 @@ int main(void) {
   if (!mkdtemp(dir) || chdir(dir) != 0) return 2;
   check_document_log();
   check_refused_version_and_values();
+  check_save_current_xml();
+  check_text_forms();
   check_null_handles();
   if (!abi_failures) {
     char cmd[sizeof dir + 16];
