@@ -42,7 +42,7 @@ void SatSuite::TearDown() {
   SetClockForTests(std::nullopt);
 }
 
-void SatSuite::Answer(std::string_view path, std::string_view handler, std::string_view argsJson) {
+void SatSuite::Handle(std::string_view path, std::string_view handler, std::string_view argsJson) {
   server_->AddHandler({.path = std::string(path)}, handler, argsJson);
 }
 

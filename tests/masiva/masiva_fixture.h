@@ -36,7 +36,7 @@ inline constexpr std::string_view kDescargaPath = "/DescargaMasivaService.svc";
 std::string JsonString(std::string_view text);
 
 class SatSuite : public ::testing::Test {
- protected:
+ public:
   static void SetUpTestSuite();
   static void TearDownTestSuite() { server_.reset(); }
   void SetUp() override;
@@ -44,9 +44,9 @@ class SatSuite : public ::testing::Test {
 
   static StandIn& Sat() { return *server_; }
   // The verifying handler of one operation with its scripted answer.
-  void Answer(std::string_view path, std::string_view handler, std::string_view argsJson = "{}");
+  void Handle(std::string_view path, std::string_view handler, std::string_view argsJson = "{}");
   // Autentica that mints tokens, and SolicitaDescarga answering `id`.
-  void AnswerAutentica(std::string_view argsJson = "{}") { Answer(kAuthPath, "sat_standin:autentica", argsJson); }
+  void AnswerAutentica(std::string_view argsJson = "{}") { Handle(kAuthPath, "sat_standin:autentica", argsJson); }
 
   TempDir dir;
 

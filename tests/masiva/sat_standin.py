@@ -268,10 +268,12 @@ def verify_data(request, action, operation, element):
         raise Refused(305, "X509SerialNumber")
     if der != token_der:
         raise Refused(303, "Sello de otro contribuyente")
-    req.remove(signature)
-    digested = c14n(op)
-    req.append(signature)
-    verify_signature(signature, digested, der)
+    # The digested form comes from a second tree: taking the Signature out of a tree lets lxml
+    # rebind its namespaces, which would change the canonical SignedInfo of the first.
+    copy = parse(request["body"])
+    copy_request = one(one(copy, "s:Body/des:" + operation, operation), "des:" + element, element)
+    copy_request.remove(copy_request[-1])
+    verify_signature(signature, c14n(copy_request.getparent()), der)
     rfc = subject_rfc(der)
     if req.get("RfcSolicitante") != rfc:
         raise Refused(300, "RfcSolicitante %r, certificado %r" % (req.get("RfcSolicitante"), rfc))
