@@ -12,7 +12,7 @@ packages=(
   libminizip-dev zlib1g-dev libqrencode-dev libjpeg62-turbo-dev
   libgtest-dev libbenchmark-dev
   libxml2-utils xsltproc openssl python3 python3-lxml python3-cryptography python3-aiosmtpd
-  qrencode zbar-tools libjpeg-turbo-progs
+  qrencode zbar-tools libjpeg-turbo-progs xmlsec1 zip unzip
 )
 
 missing=()
