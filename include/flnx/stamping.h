@@ -25,6 +25,17 @@ FLNX_API int32_t Folionix_CerKeyMatch_sc(FLNX_HANDLE doc, const char* rfc, const
 FLNX_API int32_t FLNX_CerKeyMatchW(FLNX_HANDLE doc, const char16_t* rfc, const char16_t* cerPath, const char16_t* keyPath, const char16_t* password);
 FLNX_API int32_t Folionix_CerKeyMatchW(FLNX_HANDLE doc, const char16_t* rfc, const char16_t* cerPath, const char16_t* keyPath, const char16_t* password);
 
+/* Writes the document's certificate number and certificate (an empty value removes the
+ * attribute), validates it and writes path.cadena (the cadena original, UTF-8), path.digest (its
+ * SHA-256, 32 bytes) and path (the XML with its declaration); on any failure path.error holds the
+ * status text. No seal is made. Read the outcome with FLNX_GetValue (1 result, 2 status, 5 cadena). */
+FLNX_API void FLNX_SaveCadena(FLNX_HANDLE doc, const char* path, const char* noCertificado, const char* certificado);
+FLNX_API void FLNX_SaveCadena_sc(FLNX_HANDLE doc, const char* path, const char* noCertificado, const char* certificado);
+FLNX_API void Folionix_SaveCadena(FLNX_HANDLE doc, const char* path, const char* noCertificado, const char* certificado);
+FLNX_API void Folionix_SaveCadena_sc(FLNX_HANDLE doc, const char* path, const char* noCertificado, const char* certificado);
+FLNX_API void FLNX_SaveCadenaW(FLNX_HANDLE doc, const char16_t* path, const char16_t* noCertificado, const char16_t* certificado);
+FLNX_API void Folionix_SaveCadenaW(FLNX_HANDLE doc, const char16_t* path, const char16_t* noCertificado, const char16_t* certificado);
+
 FLNX_END_DECLS
 
 #endif
