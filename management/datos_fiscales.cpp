@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "document/result_codes.h"
 #include "foundation/file_helpers.h"
 #include "foundation/http_transport.h"
 #include "foundation/text_ops.h"
@@ -12,7 +13,6 @@
 #include "management/json_reply.h"
 #include "management/rest_text.h"
 #include "services/static_operations.h"
-#include "document/result_codes.h"
 #include "stamping/key_pair.h"
 #include "stamping/signatures.h"
 
@@ -99,8 +99,8 @@ std::int32_t MicroDatosFiscales(StaticOperations& session, std::string_view apik
                                .Text("csd", certificate)
                                .Text("signedinfo", signature)
                                .Finish();
-  const std::string path = "/flnxrest/api/micro/" + PathSegment(usuario) + "/" + PathSegment(rfcEmisor) + "/" +
-                           std::string(lastSegment);
+  const std::string path =
+      "/flnxrest/api/micro/" + PathSegment(usuario) + "/" + PathSegment(rfcEmisor) + "/" + std::string(lastSegment);
   rapidjson::Document reply;
   // The request carries the API key and the signed CSD data: HTTPS whatever the export's name.
   if (Failed(InvokeRestJson(true, "POST", path, apikey, body, reply, session.ErrorCallback, log))) {
@@ -170,7 +170,8 @@ std::int32_t MicroConsultaDatosFiscales(std::int32_t brandCode, std::string_view
                                         std::string_view rfcEmisor, std::string_view rfcReceptor, std::string_view cer,
                                         std::string_view key, std::string_view keypwd, std::string_view resultFile,
                                         std::string_view logPath, std::string_view mode) {
-  const SessionOptions options{.brandCode = brandCode, .logPath = logPath, .useHttps = true, .debug = IsDebugMode(mode)};
+  const SessionOptions options{
+      .brandCode = brandCode, .logPath = logPath, .useHttps = true, .debug = IsDebugMode(mode)};
   return RunOneShot(options, [&](StaticOperations& session) {
     return MicroDatosFiscales(session, apikey, usuario, rfcEmisor, rfcReceptor, "any", "any", "any", cer, key, keypwd,
                               resultFile, false, mode);
@@ -182,7 +183,8 @@ std::int32_t MicroValidaDatosFiscales(std::int32_t brandCode, std::string_view a
                                       std::string_view regimenfiscal, std::string_view codigopostal,
                                       std::string_view cer, std::string_view key, std::string_view keypwd,
                                       std::string_view resultFile, std::string_view logPath, std::string_view mode) {
-  const SessionOptions options{.brandCode = brandCode, .logPath = logPath, .useHttps = true, .debug = IsDebugMode(mode)};
+  const SessionOptions options{
+      .brandCode = brandCode, .logPath = logPath, .useHttps = true, .debug = IsDebugMode(mode)};
   return RunOneShot(options, [&](StaticOperations& session) {
     return MicroDatosFiscales(session, apikey, usuario, rfcEmisor, rfcReceptor, nombre, regimenfiscal, codigopostal,
                               cer, key, keypwd, resultFile, true, mode);

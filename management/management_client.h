@@ -16,9 +16,9 @@ namespace flnx::management {
 
 // Results of the client's own failures; they share their range with the service's exit codes, and
 // only the log tells the two apart.
-inline constexpr std::int32_t kCommError = 2;      // no exchange (or no request object)
-inline constexpr std::int32_t kEmptyReply = 3;     // the answer's text is empty
-inline constexpr std::int32_t kInvalidReply = 4;   // not JSON, or no integer "exitcode" / string "msg"
+inline constexpr std::int32_t kCommError = 2;     // no exchange (or no request object)
+inline constexpr std::int32_t kEmptyReply = 3;    // the answer's text is empty
+inline constexpr std::int32_t kInvalidReply = 4;  // not JSON, or no integer "exitcode" / string "msg"
 
 class ManagementClient {
  public:

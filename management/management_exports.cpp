@@ -9,8 +9,8 @@ std::int32_t ApiEmisorAdd(std::string_view apikey, std::string_view usuario, std
                           std::string_view contacto, std::int32_t asignacion, std::int32_t suspendido,
                           std::int32_t notificacion, std::string_view logPath, std::string_view mode) {
   ManagementClient client(logPath, misc::IsDebugMode(mode));
-  return client.EmisorAdd(apikey, usuario, rfcemisor, pwdconsulta, razonsocial, email, contacto, asignacion,
-                          suspendido, notificacion, mode);
+  return client.EmisorAdd(apikey, usuario, rfcemisor, pwdconsulta, razonsocial, email, contacto, asignacion, suspendido,
+                          notificacion, mode);
 }
 
 std::int32_t ApiEmisorUpd(std::string_view apikey, std::string_view usuario, std::string_view rfcemisor,
@@ -40,8 +40,7 @@ std::int32_t ApiUsuarioAdd(std::string_view apikey, std::string_view usuario, st
                            std::string_view contacto, std::string_view rfc, std::int32_t asignacion,
                            std::string_view logPath, std::string_view extra, std::string_view mode) {
   ManagementClient client(logPath, misc::IsDebugMode(mode));
-  return client.UsuarioAdd(apikey, usuario, usuario2, pwd, razonsocial, email, contacto, rfc, asignacion, extra,
-                           mode);
+  return client.UsuarioAdd(apikey, usuario, usuario2, pwd, razonsocial, email, contacto, rfc, asignacion, extra, mode);
 }
 
 std::int32_t ApiUsuarioUpd(std::string_view apikey, std::string_view usuario, std::string_view usuario2,

@@ -70,8 +70,8 @@ std::int32_t ManagementClient::EmisorAutoasignacion(std::string_view apikey, std
                                                     std::string_view rfcemisor, std::int32_t asignacion,
                                                     std::int32_t threshold, std::int32_t limit, std::int32_t active,
                                                     std::string_view mode) {
-  Log.Log({"FLNX.Management.EmisorAutoasignacion", kMasked, usuario, rfcemisor, Number(asignacion),
-           Number(threshold), Number(limit), Number(active), mode});
+  Log.Log({"FLNX.Management.EmisorAutoasignacion", kMasked, usuario, rfcemisor, Number(asignacion), Number(threshold),
+           Number(limit), Number(active), mode});
   const std::string body = JsonBody()
                                .Text("usuario", usuario)
                                .Text("rfcemisor", rfcemisor)

@@ -24,7 +24,9 @@ struct Call {
   std::string usuario = "cuenta";
   std::string rfcEmisor = kRfcEmisor;
   std::string rfcReceptor = "xaxx010101000";
-  std::string nombre = "P\xC3\xBA" "blico en general \xC3\xB1";  // "Público en general ñ"
+  std::string nombre =
+      "P\xC3\xBA"
+      "blico en general \xC3\xB1";  // "Público en general ñ"
   std::string regimen = "616";
   std::string cp = "06600";
   std::string cer = kCer;
@@ -70,7 +72,9 @@ class DatosFiscalesTest : public RestStandInSuite {
 
 TEST_F(DatosFiscalesTest, ValidationSendsTheSignedRequestAndWritesTheData) {
   Answer(kValidaRfcReply);
-  Call c{.validation = true, .usuario = "cuenta&\xC3\x91/..", .rfcReceptor = "xaxx010101000\xC3\xB1",
+  Call c{.validation = true,
+         .usuario = "cuenta&\xC3\x91/..",
+         .rfcReceptor = "xaxx010101000\xC3\xB1",
          .resultFile = "r.INI"};
   EXPECT_EQ(Run(c), 0);
 
@@ -80,14 +84,17 @@ TEST_F(DatosFiscalesTest, ValidationSendsTheSignedRequestAndWritesTheData) {
   EXPECT_EQ(r.target, "/flnxrest/api/micro/cuenta%26%C3%91%2F../EKU9003173C9/externalrfcvalidation");
   EXPECT_EQ(r.Header("Content-Type"), "application/json");
   EXPECT_EQ(r.Header("apikey"), kApiKey);
-  EXPECT_EQ(test::Run("/usr/bin/python3 " + ShellQuote(std::string(MANAGEMENT_TESTS_DIR) + "/body_types.py"), r.body).out,
-            "rfcreceptor:str,nombre:str,regimenfiscal:str,codigopostal:str,csd:str,signedinfo:str,src:str\n");
+  EXPECT_EQ(
+      test::Run("/usr/bin/python3 " + ShellQuote(std::string(MANAGEMENT_TESTS_DIR) + "/body_types.py"), r.body).out,
+      "rfcreceptor:str,nombre:str,regimenfiscal:str,codigopostal:str,csd:str,signedinfo:str,src:str\n");
   rapidjson::Document body;
   body.Parse(r.body.c_str());
   ASSERT_TRUE(body.IsObject());
   // Only a to z are upper-cased; "ñ" stays.
   EXPECT_STREQ(body["rfcreceptor"].GetString(), "XAXX010101000\xC3\xB1");
-  EXPECT_STREQ(body["nombre"].GetString(), "P\xC3\xBA" "BLICO EN GENERAL \xC3\xB1");
+  EXPECT_STREQ(body["nombre"].GetString(),
+               "P\xC3\xBA"
+               "BLICO EN GENERAL \xC3\xB1");
   EXPECT_STREQ(body["regimenfiscal"].GetString(), "616");
   EXPECT_STREQ(body["codigopostal"].GetString(), "06600");
   EXPECT_STREQ(body["src"].GetString(), "flnx250215v2.0.0.2");
@@ -97,19 +104,21 @@ TEST_F(DatosFiscalesTest, ValidationSendsTheSignedRequestAndWritesTheData) {
   WriteBytes(dir_ / "csd.b64", body["csd"].GetString());
   WriteBytes(dir_ / "sig.b64", body["signedinfo"].GetString());
   WriteBytes(dir_ / "data", body["rfcreceptor"].GetString());
-  const auto verified = test::Run(
-      "cd " + ShellQuote(dir_.path()) +
-      " && openssl base64 -d -A -in csd.b64 -out csd.der && openssl base64 -d -A -in sig.b64 -out sig.bin"
-      " && openssl x509 -inform DER -in csd.der -pubkey -noout -out pub.pem"
-      " && openssl dgst -sha1 -verify pub.pem -signature sig.bin data");
+  const auto verified =
+      test::Run("cd " + ShellQuote(dir_.path()) +
+                " && openssl base64 -d -A -in csd.b64 -out csd.der && openssl base64 -d -A -in sig.b64 -out sig.bin"
+                " && openssl x509 -inform DER -in csd.der -pubkey -noout -out pub.pem"
+                " && openssl dgst -sha1 -verify pub.pem -signature sig.bin data");
   EXPECT_EQ(verified.out, "Verified OK\n");
 
   const auto file = FileLines(dir_ / "r.INI");
   ASSERT_EQ(file.size(), 11u);
   const std::vector<std::string> head(file.begin(), file.begin() + 9);
   EXPECT_EQ(head, (std::vector<std::string>{"[FLNX]", "EXITCODE = 0", "COMMINFO = V\xE1lido", "RFC = XAXX010101000",
-                                            "NOMBRE = P\xDA" "BLICO", "REGIMEN = 616", "CP = 06600",
-                                            "VALIDATEDON = 2025-02-15T10:00:00", "SOURCE = SAT"}));
+                                            "NOMBRE = P\xDA"
+                                            "BLICO",
+                                            "REGIMEN = 616", "CP = 06600", "VALIDATEDON = 2025-02-15T10:00:00",
+                                            "SOURCE = SAT"}));
   EXPECT_EQ(file[9].substr(0, 12), "FECHAHORA = ");
   EXPECT_EQ(file[9].size(), 12u + 19u);
   EXPECT_EQ(file[10], "FUNCTIONCALL = FLNX_MicroValidaDatosFiscales");
@@ -117,8 +126,9 @@ TEST_F(DatosFiscalesTest, ValidationSendsTheSignedRequestAndWritesTheData) {
   // The call line shows the caller's texts; the worker's lines follow in order.
   const auto worker = Worker("FLNX_MicroValidaDatosFiscales");
   const std::vector<std::string> expected = {
-      "**apikey**|cuenta&\xD1/..|EKU9003173C9|xaxx010101000\xF1|P\xFA" "blico en general \xF1|616|06600|" + kCer + "|" +
-          kKey + "|**keypwd**|",
+      "**apikey**|cuenta&\xD1/..|EKU9003173C9|xaxx010101000\xF1|P\xFA"
+      "blico en general \xF1|616|06600|" +
+          kCer + "|" + kKey + "|**keypwd**|",
       "ResultFile|INI",
       "CSD/KEY files are valid",
       "Response.Result|ExitCode|0",
@@ -126,7 +136,8 @@ TEST_F(DatosFiscalesTest, ValidationSendsTheSignedRequestAndWritesTheData) {
       "Response.Result|DataType|ValidaRFC",
       "Response.Result|DataNode|Exists",
       "Response.Result|RFC|XAXX010101000",
-      "Response.Result|nombre|P\xDA" "BLICO",
+      "Response.Result|nombre|P\xDA"
+      "BLICO",
       "Response.Result|regimen|616",
       "Response.Result|cp|06600",
       "Response.Result|validatedon|2025-02-15T10:00:00",
@@ -173,22 +184,43 @@ struct ReplyCase {
 
 TEST_F(DatosFiscalesTest, EveryReplyGivesItsResultAndFile) {
   const std::vector<ReplyCase> cases = {
-      {"data type in other letters", {.body = R"({"exitcode":0,"msg":"m","datatype":"validarfc","data":{"rfc":"X"}})"},
-       0, "Response.Result|DataNode|Exists", true},
-      {"cp as a number", {.body = R"({"exitcode":0,"msg":"m","datatype":"ValidaRFC","data":{"cp":6600,"status":3}})"},
-       0, "Response.Result|status|3", true},
-      {"the service's own 2", {.body = R"({"exitcode":2,"msg":"m","datatype":"x","data":null})"}, 2,
-       "Error|Data.Null|2|m", true},
+      {"data type in other letters",
+       {.body = R"({"exitcode":0,"msg":"m","datatype":"validarfc","data":{"rfc":"X"}})"},
+       0,
+       "Response.Result|DataNode|Exists",
+       true},
+      {"cp as a number",
+       {.body = R"({"exitcode":0,"msg":"m","datatype":"ValidaRFC","data":{"cp":6600,"status":3}})"},
+       0,
+       "Response.Result|status|3",
+       true},
+      {"the service's own 2",
+       {.body = R"({"exitcode":2,"msg":"m","datatype":"x","data":null})"},
+       2,
+       "Error|Data.Null|2|m",
+       true},
       {"msg missing", {.body = R"({"exitcode":3,"datatype":"x"})"}, 3, "Error|JsonParse.msg.invalid", false},
       {"datatype missing", {.body = R"({"exitcode":3,"msg":"m"})"}, 3, "Error|JsonParse.datatype.invalid", false},
       {"an array", {.body = "[1]"}, 4, "Error|JsonParse.exitcode.invalid", false},
-      {"exitcode as text", {.body = R"({"exitcode":"0","msg":"m","datatype":"x"})"}, 4,
-       "Error|JsonParse.exitcode.invalid", false},
-      {"exitcode a fraction", {.body = R"({"exitcode":1.5,"msg":"m","datatype":"x"})"}, 4,
-       "Error|JsonParse.exitcode.invalid", false},
-      {"exitcode beyond 32 bits", {.body = R"({"exitcode":3000000000,"msg":"m","datatype":"x"})"}, 4,
-       "Error|JsonParse.exitcode.invalid", false},
-      {"404 with JSON", {.status = 404, .body = R"({"exitcode":0,"msg":"m","datatype":"x"})"}, 2, "Invoke|Failed",
+      {"exitcode as text",
+       {.body = R"({"exitcode":"0","msg":"m","datatype":"x"})"},
+       4,
+       "Error|JsonParse.exitcode.invalid",
+       false},
+      {"exitcode a fraction",
+       {.body = R"({"exitcode":1.5,"msg":"m","datatype":"x"})"},
+       4,
+       "Error|JsonParse.exitcode.invalid",
+       false},
+      {"exitcode beyond 32 bits",
+       {.body = R"({"exitcode":3000000000,"msg":"m","datatype":"x"})"},
+       4,
+       "Error|JsonParse.exitcode.invalid",
+       false},
+      {"404 with JSON",
+       {.status = 404, .body = R"({"exitcode":0,"msg":"m","datatype":"x"})"},
+       2,
+       "Invoke|Failed",
        false},
       {"empty 200", {}, 2, "Invoke|Failed", false},
       {"white space", {.body = " "}, 2, "Invoke|Failed", false},

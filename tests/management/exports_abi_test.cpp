@@ -63,10 +63,10 @@ TEST_F(ExportsAbiTest, EveryExportSendsItsRequestThroughTheSharedLibrary) {
 
   // The lookups: narrow then W for each name, the result file's form chosen by its name.
   const std::vector<LookupName> names = {
-      {"FLNX_MicroConsultaDatosFiscales", false},      {"FLNX_MicroConsultaDatosFiscalesSSL", false},
-      {"Folionix_MicroConsultaDatosFiscales", false},  {"Folionix_MicroConsultaDatosFiscalesSSL", false},
-      {"FLNX_MicroValidaDatosFiscales", true},         {"FLNX_MicroValidaDatosFiscalesSSL", true},
-      {"Folionix_MicroValidaDatosFiscales", true},     {"Folionix_MicroValidaDatosFiscalesSSL", true},
+      {"FLNX_MicroConsultaDatosFiscales", false},     {"FLNX_MicroConsultaDatosFiscalesSSL", false},
+      {"Folionix_MicroConsultaDatosFiscales", false}, {"Folionix_MicroConsultaDatosFiscalesSSL", false},
+      {"FLNX_MicroValidaDatosFiscales", true},        {"FLNX_MicroValidaDatosFiscalesSSL", true},
+      {"Folionix_MicroValidaDatosFiscales", true},    {"Folionix_MicroValidaDatosFiscalesSSL", true},
   };
   for (std::size_t i = 0; i < names.size(); ++i) {
     const LookupName& n = names[i];
@@ -80,7 +80,9 @@ TEST_F(ExportsAbiTest, EveryExportSendsItsRequestThroughTheSharedLibrary) {
       body.Parse(r.body.c_str());
       ASSERT_TRUE(body.IsObject());
       EXPECT_STREQ(body["rfcreceptor"].GetString(), "XAXX010101000");
-      EXPECT_STREQ(body["nombre"].GetString(), n.validation ? "P\xC3\xBA" "BLICO" : "ANY");
+      EXPECT_STREQ(body["nombre"].GetString(), n.validation ? "P\xC3\xBA"
+                                                              "BLICO"
+                                                            : "ANY");
       EXPECT_STREQ(body["codigopostal"].GetString(), n.validation ? "06600" : "any");
 
       const std::string stem = dir_ / (n.name + (form ? ".W" : ""));
@@ -92,8 +94,9 @@ TEST_F(ExportsAbiTest, EveryExportSendsItsRequestThroughTheSharedLibrary) {
       EXPECT_NE(file.find((ini ? "FUNCTIONCALL = " : "FUNCTIONCALL: ") + call + "\r\n"), std::string::npos);
       const std::string log = ReadBytes(stem + ".log");
       EXPECT_NE(log.find("|*|FLNX|Protocol|HTTPS|*|"), std::string::npos);
-      EXPECT_NE(log.find(n.name[0] == 'F' && n.name[1] == 'o' ? "|*|FLNX|Client|Legacy|*|" : "|*|FLNX|Client|ProUpgraded|*|"),
-                std::string::npos);
+      EXPECT_NE(
+          log.find(n.name[0] == 'F' && n.name[1] == 'o' ? "|*|FLNX|Client|Legacy|*|" : "|*|FLNX|Client|ProUpgraded|*|"),
+          std::string::npos);
       // Only the validations ask for debug lines.
       EXPECT_EQ(log.find("|@|Comm|Request|") != std::string::npos, n.validation);
     }
@@ -101,8 +104,8 @@ TEST_F(ExportsAbiTest, EveryExportSendsItsRequestThroughTheSharedLibrary) {
   EXPECT_FALSE(PathExists(dir_ / "refused.txt"));
   EXPECT_NE(ReadBytes(dir_ / "refused.log").find("CSD/KEY are not pairs or keypass is invalid"), std::string::npos);
 
-  const auto secrets = test::Run("grep -rlF -e " + ShellQuote(kApiKey) + " -e S3cr3tPwd -e " + ShellQuote(kKeyPassword) +
-                                 " " + ShellQuote(dir_.path()));
+  const auto secrets = test::Run("grep -rlF -e " + ShellQuote(kApiKey) + " -e S3cr3tPwd -e " +
+                                 ShellQuote(kKeyPassword) + " " + ShellQuote(dir_.path()));
   EXPECT_EQ(secrets.out, "");
 }
 

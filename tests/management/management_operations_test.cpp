@@ -58,17 +58,22 @@ TEST_F(ManagementOperationsTest, DebugBodyLineMasksThePasswordsTheServiceReceive
     return LinesAfter(FileLines(log), "|*|FLNX.Management.Request.Open|").at(0);
   };
   EXPECT_EQ(bodyLine(dir_ / "e.log"),
-            R"(|*|FLNX.Management.Request.Body|{"usuario":"u","rfcemisor":"R","pwdconsulta":"*****","razonsocial":"n","email":"","contacto":"","asignacion":0,"suspendido":false,"notificacion":false,)" +
+            R"(|*|FLNX.Management.Request.Body|{"usuario":"u","rfcemisor":"R","pwdconsulta":"*****","razonsocial":"n",)"
+            R"("email":"","contacto":"","asignacion":0,"suspendido":false,"notificacion":false,)" +
                 std::string(kSrc) + "}|*|");
   // An empty password is masked as well.
-  EXPECT_EQ(bodyLine(dir_ / "u.log"),
-            R"(|*|FLNX.Management.Request.Body|{"usuario":"v","pwd":"*****","razonsocial":"n","email":"","contacto":"","rfc":"","asignacion":0,)" +
-                std::string(kSrc) + "}|*|");
+  EXPECT_EQ(
+      bodyLine(dir_ / "u.log"),
+      R"(|*|FLNX.Management.Request.Body|{"usuario":"v","pwd":"*****","razonsocial":"n","email":"","contacto":"",)"
+      R"("rfc":"","asignacion":0,)" +
+          std::string(kSrc) + "}|*|");
   for (const char* log : {"e.log", "u.log"}) EXPECT_EQ(ReadBytes(dir_ / log).find("S3cr3t"), std::string::npos);
 }
 
-TEST_F(ManagementOperationsTest, EmptyAccountUserGivesAnEmptySegment) {
+TEST_F(ManagementOperationsTest, DotSegmentsClimbNothingAndAnEmptyUserStaysEmpty) {
   Server().Always({.body = R"({"exitcode":0,"msg":"ok"})"});
+  EXPECT_EQ(ApiEmisorAsigna("K", "..", "..", 1, "", ""), 0);
+  EXPECT_EQ(Server().LastRequest().target, "/flnxrest/api/mgmt/%2E%2E/emisores/%2E%2E/asignacion");
   EXPECT_EQ(ApiEmisorAdd("", "", "", "", "", "", "", 0, 0, 0, "", ""), 0);
   EXPECT_EQ(Server().LastRequest().target, "/flnxrest/api/mgmt//emisores");
   EXPECT_EQ(Server().LastRequest().Header("apikey"), "");
@@ -94,7 +99,7 @@ TEST(PathSegment, EncodesEverythingButUnreservedCharacters) {
       {"...", "%2E%2E%2E"},
       {"a..", "a.."},
       {"\xE2\x82\xAC", "%E2%82%AC"},  // the euro sign is in Windows-1252
-      {"\xCE\xA9", "%3F"},             // omega is not: it arrives as "?"
+      {"\xCE\xA9", "%3F"},            // omega is not: it arrives as "?"
   };
   for (const auto& [value, segment] : cases) EXPECT_EQ(PathSegment(value), segment) << value;
 }

@@ -15,15 +15,16 @@ namespace flnx::test {
 // Values that would change the address if they went in unencoded. UTF-8, as the exports hand them.
 inline const std::string kUser = "Ab&\xC3\x91 \xC3\xB1/?#..";
 inline const std::string kUserSegment = "Ab%26%C3%91%20%C3%B1%2F%3F%23..";
-inline const std::string kRfc = "..";
-inline const std::string kRfcSegment = "%2E%2E";
+inline const std::string kRfc = "H&\xC3\x91 /?..";
+inline const std::string kRfcSegment = "H%26%C3%91%20%2F%3F..";
 inline const std::string kUser2 = ".";
 inline const std::string kUser2Segment = "%2E";
 inline const std::string kApiKey = "S3cr3tApiKey";
 inline const std::string kPassword = "S3cr3tPwd\"\\";
 inline const std::string kPasswordJson = R"(S3cr3tPwd\"\\)";
 inline const std::string kName = "Raz\"on\\ \x01\t \xC3\x91";
-inline const std::string kNameJson = R"(Raz\"on\\ \u0001\t )" "\xC3\x91";
+inline const std::string kNameJson = R"(Raz\"on\\ \u0001\t )"
+                                     "\xC3\x91";
 inline const std::string kNameLog = "Raz\"on\\ \x01\t \xD1";
 inline constexpr const char* kSrc = R"("src":"flnx250215v2.0.0.2")";
 
@@ -45,38 +46,35 @@ inline std::vector<OperationCase> OperationCases() {
          return ApiEmisorAdd(kApiKey, kUser, kRfc, kPassword, kName, "a@b.mx", "", -3, 2, 1, log, "m");
        },
        base + "/emisores",
-       R"({"usuario":")" + kUser + R"(","rfcemisor":"..","pwdconsulta":")" + kPasswordJson + R"(","razonsocial":")" +
-           kNameJson + R"(","email":"a@b.mx","contacto":"","asignacion":-3,"suspendido":false,"notificacion":true,)" +
-           kSrc + "}",
+       R"({"usuario":")" + kUser + R"(","rfcemisor":")" + kRfc + R"(","pwdconsulta":")" + kPasswordJson +
+           R"(","razonsocial":")" + kNameJson +
+           R"(","email":"a@b.mx","contacto":"","asignacion":-3,"suspendido":false,"notificacion":true,)" + kSrc + "}",
        "usuario:str,rfcemisor:str,pwdconsulta:str,razonsocial:str,email:str,contacto:str,asignacion:int,"
        "suspendido:bool,notificacion:bool,src:str\n",
-       "|*|FLNX.Management.EmisorAdd|*****|Ab&\xD1 \xF1/?#..|..|*****|" + kNameLog + "|a@b.mx||-3|2|1|m|*|"},
+       "|*|FLNX.Management.EmisorAdd|*****|Ab&\xD1 \xF1/?#..|H&\xD1 /?..|*****|" + kNameLog + "|a@b.mx||-3|2|1|m|*|"},
       {"EmisorUpd",
-       [](const std::string& log) {
-         return ApiEmisorUpd(kApiKey, kUser, kRfc, "", "R", "e", "c", -1, 0, log, "");
-       },
+       [](const std::string& log) { return ApiEmisorUpd(kApiKey, kUser, kRfc, "", "R", "e", "c", -1, 0, log, ""); },
        base + "/emisores/" + kRfcSegment,
-       R"({"usuario":")" + kUser +
-           R"(","rfcemisor":"..","pwdconsulta":"","razonsocial":"R","email":"e","contacto":"c","suspendido":false,"notificacion":false,)" +
+       R"({"usuario":")" + kUser + R"(","rfcemisor":")" + kRfc +
+           R"(","pwdconsulta":"","razonsocial":"R","email":"e","contacto":"c","suspendido":false,)"
+           R"("notificacion":false,)" +
            kSrc + "}",
        "usuario:str,rfcemisor:str,pwdconsulta:str,razonsocial:str,email:str,contacto:str,suspendido:bool,"
        "notificacion:bool,src:str\n",
-       "|*|FLNX.Management.EmisorUpd|*****|Ab&\xD1 \xF1/?#..|..|*****|R|e|c|-1|0||*|"},
+       "|*|FLNX.Management.EmisorUpd|*****|Ab&\xD1 \xF1/?#..|H&\xD1 /?..|*****|R|e|c|-1|0||*|"},
       {"EmisorAsigna",
        [](const std::string& log) { return ApiEmisorAsigna(kApiKey, kUser, kRfc, 2147483647, log, "x"); },
        base + "/emisores/" + kRfcSegment + "/asignacion",
-       R"({"usuario":")" + kUser + R"(","rfcemisor":"..","asignacion":2147483647,)" + kSrc + "}",
+       R"({"usuario":")" + kUser + R"(","rfcemisor":")" + kRfc + R"(","asignacion":2147483647,)" + kSrc + "}",
        "usuario:str,rfcemisor:str,asignacion:int,src:str\n",
-       "|*|FLNX.Management.EmisorAsigna|*****|Ab&\xD1 \xF1/?#..|..|2147483647|x|*|"},
+       "|*|FLNX.Management.EmisorAsigna|*****|Ab&\xD1 \xF1/?#..|H&\xD1 /?..|2147483647|x|*|"},
       {"EmisorAutoasignacion",
-       [](const std::string& log) {
-         return ApiEmisorAutoasignacion(kApiKey, kUser, kRfc, 0, -10, 500, 1, log, "");
-       },
+       [](const std::string& log) { return ApiEmisorAutoasignacion(kApiKey, kUser, kRfc, 0, -10, 500, 1, log, ""); },
        base + "/emisores/" + kRfcSegment + "/autoasignacion",
-       R"({"usuario":")" + kUser + R"(","rfcemisor":"..","asignacion":0,"threshold":-10,"limit":500,"active":true,)" +
-           kSrc + "}",
+       R"({"usuario":")" + kUser + R"(","rfcemisor":")" + kRfc +
+           R"(","asignacion":0,"threshold":-10,"limit":500,"active":true,)" + kSrc + "}",
        "usuario:str,rfcemisor:str,asignacion:int,threshold:int,limit:int,active:bool,src:str\n",
-       "|*|FLNX.Management.EmisorAutoasignacion|*****|Ab&\xD1 \xF1/?#..|..|0|-10|500|1||*|"},
+       "|*|FLNX.Management.EmisorAutoasignacion|*****|Ab&\xD1 \xF1/?#..|H&\xD1 /?..|0|-10|500|1||*|"},
       {"UsuarioAdd",
        [](const std::string& log) {
          return ApiUsuarioAdd(kApiKey, kUser, kUser2, kPassword, kName, "e", "c", "EKU9003173C9", -2147483647 - 1, log,
@@ -96,11 +94,9 @@ inline std::vector<OperationCase> OperationCases() {
        R"({"usuario":".","pwd":"","razonsocial":"","email":"","contacto":"","rfc":"",)" + std::string(kSrc) + "}",
        "usuario:str,pwd:str,razonsocial:str,email:str,contacto:str,rfc:str,src:str\n",
        "|*|FLNX.Management.UsuarioUpd|*****|Ab&\xD1 \xF1/?#..|.|*****|||||extra|debug|*|"},
-      {"UsuarioAsigna",
-       [](const std::string& log) { return ApiUsuarioAsigna(kApiKey, kUser, kUser2, 7, log, ""); },
+      {"UsuarioAsigna", [](const std::string& log) { return ApiUsuarioAsigna(kApiKey, kUser, kUser2, 7, log, ""); },
        base + "/usuarios/" + kUser2Segment + "/asignacion",
-       R"({"usuario":".","asignacion":7,)" + std::string(kSrc) + "}",
-       "usuario:str,asignacion:int,src:str\n",
+       R"({"usuario":".","asignacion":7,)" + std::string(kSrc) + "}", "usuario:str,asignacion:int,src:str\n",
        "|*|FLNX.Management.UsuarioAsigna|*****|Ab&\xD1 \xF1/?#..|.|7||*|"},
   };
 }

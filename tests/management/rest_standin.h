@@ -85,10 +85,13 @@ inline void AddTaxpayerAnswer(StandIn& server, const std::string& body, int stat
 }
 
 // A validation answer with every data member.
-inline const std::string kValidaRfcReply =
-    R"({"exitcode":0,"msg":"V)" "\xC3\xA1" R"(lido","datatype":"ValidaRFC","data":{"rfc":"XAXX010101000",)"
-    R"("nombre":"P)" "\xC3\x9A" R"(BLICO","regimen":"616","cp":"06600","validatedon":"2025-02-15T10:00:00",)"
-    R"("source":"SAT","status":1}})";
+inline const std::string kValidaRfcReply = R"({"exitcode":0,"msg":"V)"
+                                           "\xC3\xA1"
+                                           R"(lido","datatype":"ValidaRFC","data":{"rfc":"XAXX010101000",)"
+                                           R"("nombre":"P)"
+                                           "\xC3\x9A"
+                                           R"(BLICO","regimen":"616","cp":"06600","validatedon":"2025-02-15T10:00:00",)"
+                                           R"("source":"SAT","status":1}})";
 
 // A CA nobody trusts, with its server certificate.
 inline const TestPki& StrangerPki() {
