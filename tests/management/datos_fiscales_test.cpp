@@ -255,7 +255,6 @@ TEST_F(DatosFiscalesTest, EveryReplyGivesItsResultAndFile) {
 
 TEST_F(DatosFiscalesTest, RefusedCsdGivesMinusThreeWithoutRequestOrFile) {
   Answer(kValidaRfcReply);
-  const std::string xiaCer = SatCsd("sat-rfc-pac-sc-2019/personas-morales/xia190128j61_csd.cer");
   const std::string xiaKey = SatCsd("sat-rfc-pac-sc-2019/personas-morales/xia190128j61_csd.key");
   const std::vector<std::pair<const char*, Call>> cases = {
       {"wrong password", {.keypwd = "nope"}},
@@ -272,8 +271,10 @@ TEST_F(DatosFiscalesTest, RefusedCsdGivesMinusThreeWithoutRequestOrFile) {
     EXPECT_EQ(worker.back(), "Response|CSD/KEY are not pairs or keypass is invalid");
   }
   EXPECT_TRUE(Server().Requests().empty());
-  // The 2019 certificate of another taxpayer is a pair with its own RFC, expired or not.
-  EXPECT_EQ(Run({.rfcEmisor = "XIA190128J61", .cer = xiaCer, .key = xiaKey}), 0);
+  // An expired 2019 CSD is a pair with its own RFC ("&" and all): no date is checked.
+  const std::string heCsd = SatCsd("sat-rfc-pac-sc-2019/personas-morales/h&e951128469_csd");
+  EXPECT_EQ(Run({.rfcEmisor = "H&E951128469", .cer = heCsd + ".cer", .key = heCsd + ".key"}), 0);
+  EXPECT_EQ(Server().LastRequest().target, "/flnxrest/api/micro/cuenta/H%26E951128469/localrfcvalidation");
   ExpectNoSecretsWritten();
 }
 
