@@ -1,9 +1,10 @@
 #include "document/cfdi_document.h"
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "document/templates.h"
-#include "foundation/dom_helpers.h"
 #include "platform/com_error.h"
 
 namespace flnx::timbrado {
@@ -52,11 +53,34 @@ void Detach(xml::Node node) {
   if (node && node.Parent()) node.Parent().RemoveChild(node);
 }
 
+// The first element of each qualified name in document order, as FindElementByName answers, for
+// the whole template in one walk: a search per prototype would cost more than the rest of the
+// creation together.
+using ElementIndex = std::unordered_map<std::string, xml::Node>;
+
+ElementIndex FirstElementByName(xml::Node top) {
+  ElementIndex first;
+  std::vector<xml::Node> pending{top};
+  while (!pending.empty()) {
+    xml::Node n = pending.back();
+    pending.pop_back();
+    first.try_emplace(n.Name(), n);
+    std::vector<xml::Node> children;
+    for (xml::Node c = n.FirstChildElement(); c; c = c.NextSiblingElement()) children.push_back(c);
+    pending.insert(pending.end(), children.rbegin(), children.rend());
+  }
+  return first;
+}
+
+xml::Node Find(const ElementIndex& first, std::string_view name) {
+  const auto it = first.find(std::string(name));
+  return it == first.end() ? xml::Node() : it->second;
+}
+
 // Every prototype is taken while the template is whole, so each copies the first element of its
 // name in document order, wherever the detaching below puts that element afterwards.
-void TakePrototypes(CfdiDocument& doc) {
-  const xml::Document* dom = doc.Dom.get();
-  auto find = [dom](std::string_view name) { return FindElementByName(name, dom); };
+void TakePrototypes(CfdiDocument& doc, const ElementIndex& first) {
+  auto find = [&first](std::string_view name) { return Find(first, name); };
   auto copyOf = [&](std::string_view name) {
     xml::Node source = find(name);
     if (!source) throw ComError(kE_POINTER, "template element missing: " + std::string(name));
@@ -74,16 +98,15 @@ void TakePrototypes(CfdiDocument& doc) {
   doc.AddendaElement = find("cfdi:Addenda");
 }
 
-void DetachOptionalParts(CfdiDocument& doc) {
-  const xml::Document* dom = doc.Dom.get();
-  Detach(FindElementByName("cfdi:CfdiRelacionados", dom));
-  Detach(FindElementByName("cfdi:InformacionGlobal", dom));
-  Detach(FindElementByName("cfdi:ACuentaTerceros", dom));
+void DetachOptionalParts(CfdiDocument& doc, const ElementIndex& first) {
+  Detach(Find(first, "cfdi:CfdiRelacionados"));
+  Detach(Find(first, "cfdi:InformacionGlobal"));
+  Detach(Find(first, "cfdi:ACuentaTerceros"));
   doc.Conceptos.SetText("");
   Detach(doc.AddendaElement);
-  Detach(FindElementByName("cfdi:Impuestos", dom));
+  Detach(Find(first, "cfdi:Impuestos"));
   for (std::string_view root : kDetachedComplementRoots)
-    doc.LiveComplemento.RemoveChild(FindChildByName(doc.LiveComplemento, root));
+    doc.LiveComplemento.RemoveChild(Find(first, root));
 }
 
 void ReleaseTail(CfdiDocument& doc) {
@@ -144,8 +167,9 @@ CfdiDocument& InitCfdiDocument(CfdiDocument& doc, std::int32_t brandCode, std::s
   doc.Dom = std::make_unique<xml::Document>();
   if (!doc.Dom->LoadXml(BuildCfdi40Template(version)))
     throw ComError(kE_FAIL, "CFDI 4.0 template: " + doc.Dom->LastParseError().reason);
-  TakePrototypes(doc);
-  DetachOptionalParts(doc);
+  const ElementIndex first = FirstElementByName(doc.Dom->DocumentElement());
+  TakePrototypes(doc, first);
+  DetachOptionalParts(doc, first);
   doc.Log.Log2("Instance", "Loaded");
   return doc;
 }
