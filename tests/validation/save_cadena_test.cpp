@@ -28,8 +28,11 @@ class CfdiHandle {
   CfdiHandle(const std::string& rootXml, const std::string& logPath) {
     handle_ = FLNX_NewWithLog("4.0", logPath.c_str());
     head_ = timbrado::FindDocument(handle_);
-    EXPECT_NE(head_, nullptr);
-    if (head_ != nullptr) EXPECT_TRUE(head_->Dom->LoadXml("<TemplateRoot>" + rootXml + "</TemplateRoot>"));
+    if (head_ == nullptr) {
+      ADD_FAILURE() << "no document behind the handle";
+      return;
+    }
+    EXPECT_TRUE(head_->Dom->LoadXml("<TemplateRoot>" + rootXml + "</TemplateRoot>"));
   }
   ~CfdiHandle() { FLNX_Free(handle_); }
   FLNX_HANDLE handle() const { return handle_; }

@@ -57,10 +57,10 @@ TEST(Validation, EachKindLoadsItsWholeSetTimbreFirst) {
 }
 
 TEST(Validation, ValidSamplesPassAndTheStampStaysInTheWorkingDocument) {
-  for (const std::string& folder : {"cfdi40", "ret20"}) {
-    for (const std::string& sample : Samples(folder)) {
+  for (int kind : {1, 2}) {
+    for (const std::string& sample : Samples(kind == 1 ? "cfdi40" : "ret20")) {
       SCOPED_TRACE(BaseName(sample));
-      TestDocument doc(folder == std::string("cfdi40") ? 1 : 2, RootXmlOfFile(sample));
+      TestDocument doc(kind, RootXmlOfFile(sample));
       doc.State.StatusText = "left by an earlier step";
       ASSERT_EQ(ValidateDocument(doc), 0) << doc.State.StatusText.Text();
       EXPECT_EQ(doc.State.ResultCode, 0);
@@ -249,7 +249,7 @@ TEST(Validation, VerdictsAgreeWithXmllintAcrossACorpus) {
     m.change(d);
     TestDocument doc(m.kind, d.DocumentElement().Xml());
     const bool valid = ValidateDocument(doc) == 0;
-    if (!valid) EXPECT_EQ(doc.State.ResultCode, -2) << m.name;
+    EXPECT_EQ(doc.State.ResultCode, valid ? 0 : -2) << m.name;
     ASSERT_TRUE(doc.ValidatedCopy) << m.name;
     const std::string path = dir / ("doc" + std::to_string(n++) + ".xml");
     WriteBytes(path, doc.CopyRoot().Xml());
