@@ -121,7 +121,9 @@ TEST_F(DownloadTest, CodesAndFailures) {
     EXPECT_EQ(Download(row.target), row.code) << Log();
     const std::string log = Log();
     for (const auto& line : row.lines) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
-    if (row.code != 0) EXPECT_EQ(ReadBytes(dir / "package.zip"), "earlier");
+    if (row.code != 0) {
+      EXPECT_EQ(ReadBytes(dir / "package.zip"), "earlier");
+    }
   }
   EXPECT_EQ(test::Run("ls " + ShellQuote(dir.path()) + " | grep -c part").out, "0\n");
 }

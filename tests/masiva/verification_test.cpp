@@ -129,7 +129,9 @@ TEST_F(VerificationTest, StatesCodesAndFailures) {
     const std::string log = Log();
     for (const auto& line : row.lines) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     for (const auto& text : row.absent) EXPECT_EQ(log.find(text), std::string::npos) << text;
-    if (row.code != 0) EXPECT_FALSE(PathExists(dir / "verifica.txt"));
+    if (row.code != 0) {
+      EXPECT_FALSE(PathExists(dir / "verifica.txt"));
+    }
   }
 }
 
