@@ -50,7 +50,9 @@ std::int32_t MasivaDriverOpening(MasivaSession& session, std::string_view driver
 }
 
 ResultForm ChooseResultForm(MasivaSession& session, std::string_view driver, std::string_view path) {
-  if (path.size() <= 4) {
+  std::size_t characters = 0;
+  for (const char c : path) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (characters <= 4) {
     session.log.Log2(driver, "ResultFile.Skip");
     return ResultForm::Skip;
   }

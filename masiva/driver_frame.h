@@ -52,7 +52,7 @@ enum class ResultForm { Skip, Ini, Pairs };
 using ResultPairs = std::vector<std::pair<std::string_view, std::string_view>>;
 
 // Chooses the form by the path and writes its line: "ResultFile.INI", "ResultFile.SimplePairs", or
-// "ResultFile.Skip" for a path of 4 characters or fewer.
+// "ResultFile.Skip" for a path of 4 characters or fewer (characters, not UTF-8 bytes).
 ResultForm ChooseResultForm(MasivaSession& session, std::string_view driver, std::string_view path);
 // The file's text in the chosen form (line ends as LF; written in text mode).
 std::string MasivaResultFileText(ResultForm form, const ResultPairs& pairs, std::string_view functionName);

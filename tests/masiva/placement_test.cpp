@@ -64,12 +64,13 @@ struct Call {
   std::string resultFile = "result.txt";
   std::string mode;
   std::int32_t brand = 2;
+  bool bareResultPath = false;  // as given, not inside the test's folder
 };
 
 class PlacementTest : public SatSuite {
  protected:
   std::int32_t Place(const Operation& op, const Fiel& fiel, const Call& c) {
-    const std::string result = c.resultFile.size() > 4 ? dir / c.resultFile : c.resultFile;
+    const std::string result = c.bareResultPath ? c.resultFile : dir / c.resultFile;
     return op.call(c.brand, "usuario1", fiel.cer, fiel.key, fiel.password, c.counterpart, c.from, c.to, c.estado,
                    c.complemento, c.tipo, c.uuid, result, logPath, c.mode);
   }
@@ -312,8 +313,12 @@ TEST_F(PlacementTest, RefusalsAndAnswers) {
       {"unwritable result file", {.resultFile = "missing/dir/r.ini"}, accepting, -13,
        {"|*|MasivaSolicita2022|ResultFile.INI|*|\n|*|MasivaSolicita2022|File.Result.Save.Failed. Invalid Path or "
         "Permissions|" + dir.path() + "/missing/dir/r.ini|*|\n"}},
-      {"short result path", {.resultFile = "r.in"}, accepting, 0, {"|*|MasivaSolicita2022|ResultFile.Skip|*|\n"}},
-      {"five characters", {.resultFile = "a.ini"}, accepting, 0, {"|*|MasivaSolicita2022|ResultFile.INI|*|\n"}},
+      {"short result path", {.resultFile = "r.in", .bareResultPath = true}, accepting, 0,
+       {"|*|MasivaSolicita2022|ResultFile.Skip|*|\n"}},
+      {"four characters in five bytes", {.resultFile = "\xC3\xB1.in", .bareResultPath = true}, accepting, 0,
+       {"|*|MasivaSolicita2022|ResultFile.Skip|*|\n"}},
+      {"five characters", {.resultFile = "a.ini", .bareResultPath = true}, accepting, 0,
+       {"|*|MasivaSolicita2022|ResultFile.INI|*|\n|*|MasivaSolicita2022|File.Result.Saved|*|\n"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -327,7 +332,7 @@ TEST_F(PlacementTest, RefusalsAndAnswers) {
     if (row.code != 0) {
       EXPECT_FALSE(PathExists(dir / "result.txt"));
     }
-  }
+  }  std::remove("a.ini");  // the five-character path, written in the working directory
 }
 
 TEST_F(PlacementTest, UnreadableCertificateAndKey) {
