@@ -180,6 +180,21 @@ FLNX_API void Folionix_SetSelvanixInfoW(FLNX_HANDLE doc, const char16_t* user, c
 FLNX_API void FLNXRET_SetUserInfoW(FLNX_HANDLE doc, const char16_t* user, const char16_t* server);
 FLNX_API void Retenciones_SetSelvanixInfoW(FLNX_HANDLE doc, const char16_t* user, const char16_t* server);
 
+/* Sets the comprobante's issue date (attribute Fecha, trimmed; empty removes it) and keeps the
+ * date as given as result value 16. CFDI 4.0 documents only: another kind is aborted. */
+FLNX_API void FLNX_SetComprobanteFecha(FLNX_HANDLE doc, const char* date);
+FLNX_API void FLNX_SetComprobanteFecha_sc(FLNX_HANDLE doc, const char* date);
+FLNX_API void FLNX_SetComprobanteFecha_cfdi40(FLNX_HANDLE doc, const char* date);
+FLNX_API void FLNX_SetComprobanteFecha_cfdi40_sc(FLNX_HANDLE doc, const char* date);
+FLNX_API void Folionix_SetComprobanteFecha(FLNX_HANDLE doc, const char* date);
+FLNX_API void Folionix_SetComprobanteFecha_sc(FLNX_HANDLE doc, const char* date);
+FLNX_API void Folionix_SetComprobanteFecha_cfdi40(FLNX_HANDLE doc, const char* date);
+FLNX_API void Folionix_SetComprobanteFecha_cfdi40_sc(FLNX_HANDLE doc, const char* date);
+FLNX_API void FLNX_SetComprobanteFechaW(FLNX_HANDLE doc, const char16_t* date);
+FLNX_API void FLNX_SetComprobanteFecha_cfdi40W(FLNX_HANDLE doc, const char16_t* date);
+FLNX_API void Folionix_SetComprobanteFechaW(FLNX_HANDLE doc, const char16_t* date);
+FLNX_API void Folionix_SetComprobanteFecha_cfdi40W(FLNX_HANDLE doc, const char16_t* date);
+
 FLNX_END_DECLS
 
 #endif
