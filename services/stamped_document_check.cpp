@@ -1,6 +1,8 @@
 #include "services/stamped_document_check.h"
 
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -23,6 +25,13 @@ namespace {
 
 constexpr std::string_view kCfdi40Namespace = "http://www.sat.gob.mx/cfd/4";
 constexpr std::uint16_t kCfdi40CadenaResource = 1025;
+
+bool ReadWholeFile(std::string_view path, std::string& bytes) {
+  std::ifstream in{std::string(path), std::ios::binary};
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
 
 class Check {
  public:
@@ -98,10 +107,14 @@ std::int32_t Check::Run(std::string_view xml, std::string_view pacCertificatePat
   Line(xml, pacCertificatePath, consultSat ? "1" : "0");
 
   std::string content;
-  ReadFileOrRaw(xml, content, s_.Log);
+  const bool fromFile = !Failed(ReadFileOrRaw(xml, content, s_.Log));
   xml::Document document;
   Line("XML.DOM|Create.Passed");
-  if (!document.LoadXml(content)) {
+  // A file is parsed from its bytes: the text read above keeps Latin-1 letters only, and any other
+  // character would change the cadena and fail a valid seal.
+  std::string bytes;
+  const bool loaded = fromFile && ReadWholeFile(xml, bytes) ? document.LoadBytes(bytes) : document.LoadXml(content);
+  if (!loaded) {
     Line("XML.Error", "Invalid.UnableToLoad", content);
     return -3;
   }

@@ -1,7 +1,7 @@
 // What the PAC service tests share: one stand-in PAC over HTTPS and one over plain HTTP for the
-// whole suite (FLNX_SERVICE_HOST names the one a test chose), a clock pinned in the SAT's home
-// zone, CSDs made with openssl at test time, the exports called in their narrow and wide forms,
-// and readers of the Windows-1252, CR LF logs and result files.
+// whole suite, each started when first used (FLNX_SERVICE_HOST names the one a test chose), a clock pinned in the SAT's
+// home zone, CSDs made with openssl at test time, the exports called in their narrow and wide forms, and readers of the
+// Windows-1252, CR LF logs and result files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -63,22 +63,22 @@ inline TestCsd MakeCsd(const std::string& dir, const std::string& name, const st
   return csd;
 }
 
-// A taxpayer outside the SAT's test list, so the production services are chosen. Made once per
-// build folder (key generation is the slow part of a test), put in place by a rename so that
-// tests running side by side never see half of it.
-inline TestCsd CachedCsd() {
-  const std::string dir = BinaryDir() + "/pac_services_csd";
-  const auto csdIn = [](const std::string& d) {
-    return MakeCsdPaths(d, "prod", "XYZ010101AB1", "00001000000700000001", "s3cr3t&<]]>");
-  };
-  if (!PathExists(dir + "/prod.key")) {
-    const std::string fresh = BinaryDir() + "/pac_services_csd." + std::to_string(::getpid());
+// A CSD made once per build folder (key generation is the slow part of a test) and put in place
+// by a rename, so that tests running side by side never see half of it.
+inline TestCsd CachedCsd(const std::string& name, const std::string& rfc, const std::string& serial,
+                         const std::string& password) {
+  const std::string dir = BinaryDir() + "/pac_services_csd_" + name;
+  if (!PathExists(dir + "/" + name + ".key")) {
+    const std::string fresh = dir + "." + std::to_string(::getpid());
     Run("mkdir -p " + ShellQuote(fresh));
-    MakeCsd(fresh, "prod", "XYZ010101AB1", "00001000000700000001", "s3cr3t&<]]>");
+    MakeCsd(fresh, name, rfc, serial, password);
     if (std::rename(fresh.c_str(), dir.c_str()) != 0) Run("rm -rf " + ShellQuote(fresh));
   }
-  return csdIn(dir);
+  return MakeCsdPaths(dir, name, rfc, serial, password);
 }
+
+// A taxpayer outside the SAT's test list, so the production services are chosen.
+inline TestCsd ProductionCsd() { return CachedCsd("prod", "XYZ010101AB1", "00001000000700000001", "s3cr3t&<]]>"); }
 
 // The SAT's 2023 test CSD (its RFC is a test taxpayer: the demo services).
 inline TestCsd SatTestCsd() {
@@ -161,12 +161,7 @@ struct Form {
 
 class PacTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    https_ = std::make_unique<StandIn>(TestPki::Shared().Server(), std::vector<std::string>{PacModuleDir()});
-    http_ = std::make_unique<StandIn>(std::nullopt, std::vector<std::string>{PacModuleDir()});
-    ca_ = std::make_unique<ScopedEnv>("FLNX_CA_FILE", TestPki::Shared().CaCert());
-    csd_ = std::make_unique<TestCsd>(CachedCsd());
-  }
+  static void SetUpTestSuite() { csd_ = std::make_unique<TestCsd>(ProductionCsd()); }
   static void TearDownTestSuite() {
     csd_.reset();
     ca_.reset();
@@ -177,9 +172,8 @@ class PacTest : public ::testing::Test {
     setenv("TZ", "America/Mexico_City", 1);
     tzset();
     SetClockForTests(kPinnedTime);
-    https_->Clear();
-    http_->Clear();
-    UsePac(true);
+    if (https_) https_->Clear();
+    if (http_) http_->Clear();
   }
   void TearDown() override {
     SetClockForTests(std::nullopt);
@@ -188,12 +182,23 @@ class PacTest : public ::testing::Test {
 
   // FLNX_SERVICE_HOST names the HTTPS or the plain stand-in; returns it.
   StandIn& UsePac(bool https) {
+    StandIn& pac = https ? HttpsPac() : HttpPac();
     host_.reset();
-    host_.emplace("FLNX_SERVICE_HOST", (https ? https_ : http_)->HostPort());
-    return https ? *https_ : *http_;
+    host_.emplace("FLNX_SERVICE_HOST", pac.HostPort());
+    return pac;
   }
-  static StandIn& HttpsPac() { return *https_; }
-  static StandIn& HttpPac() { return *http_; }
+  // Started on first use: most checks of a stamped document need none.
+  static StandIn& HttpsPac() {
+    if (!https_) {
+      https_ = std::make_unique<StandIn>(TestPki::Shared().Server(), std::vector<std::string>{PacModuleDir()});
+      ca_ = std::make_unique<ScopedEnv>("FLNX_CA_FILE", TestPki::Shared().CaCert());
+    }
+    return *https_;
+  }
+  static StandIn& HttpPac() {
+    if (!http_) http_ = std::make_unique<StandIn>(std::nullopt, std::vector<std::string>{PacModuleDir()});
+    return *http_;
+  }
   static const TestCsd& Csd() { return *csd_; }
   std::string Path(std::string_view name) const { return dir_ / name; }
 

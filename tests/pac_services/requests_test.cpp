@@ -221,6 +221,7 @@ TEST_F(RequestsTest, DemoServiceByTestTaxpayerOrModeWithPlainNamesElsewhere) {
                                       "demo");
        }},
   };
+  UsePac(true);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.operation);
     HttpsPac().Clear();
