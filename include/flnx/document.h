@@ -195,6 +195,135 @@ FLNX_API void FLNX_SetComprobanteFecha_cfdi40W(FLNX_HANDLE doc, const char16_t* 
 FLNX_API void Folionix_SetComprobanteFechaW(FLNX_HANDLE doc, const char16_t* date);
 FLNX_API void Folionix_SetComprobanteFecha_cfdi40W(FLNX_HANDLE doc, const char16_t* date);
 
+/* Declares a complement's namespace on the document root (attributeName "xmlns:prefix") and
+ * adds namespaceUri and schemaLocation to the root's xsi:schemaLocation. A prefix already declared
+ * changes nothing. */
+FLNX_API void FLNX_AddNameSpace(FLNX_HANDLE doc, const char* attributeName, const char* namespaceUri, const char* schemaLocation);
+FLNX_API void FLNX_AddNameSpace_sc(FLNX_HANDLE doc, const char* attributeName, const char* namespaceUri, const char* schemaLocation);
+FLNX_API void Folionix_AddNameSpace(FLNX_HANDLE doc, const char* attributeName, const char* namespaceUri, const char* schemaLocation);
+FLNX_API void Folionix_AddNameSpace_sc(FLNX_HANDLE doc, const char* attributeName, const char* namespaceUri, const char* schemaLocation);
+FLNX_API void FLNXRET_AddNameSpace(FLNX_HANDLE doc, const char* attributeName, const char* namespaceUri, const char* schemaLocation);
+FLNX_API void FLNXRET_AddNameSpace_sc(FLNX_HANDLE doc, const char* attributeName, const char* namespaceUri, const char* schemaLocation);
+FLNX_API void Retenciones_AddNameSpace(FLNX_HANDLE doc, const char* attributeName, const char* namespaceUri, const char* schemaLocation);
+FLNX_API void Retenciones_AddNameSpace_sc(FLNX_HANDLE doc, const char* attributeName, const char* namespaceUri, const char* schemaLocation);
+FLNX_API void FLNX_AddNameSpaceW(FLNX_HANDLE doc, const char16_t* attributeName, const char16_t* namespaceUri, const char16_t* schemaLocation);
+FLNX_API void Folionix_AddNameSpaceW(FLNX_HANDLE doc, const char16_t* attributeName, const char16_t* namespaceUri, const char16_t* schemaLocation);
+FLNX_API void FLNXRET_AddNameSpaceW(FLNX_HANDLE doc, const char16_t* attributeName, const char16_t* namespaceUri, const char16_t* schemaLocation);
+FLNX_API void Retenciones_AddNameSpaceW(FLNX_HANDLE doc, const char16_t* attributeName, const char16_t* namespaceUri, const char16_t* schemaLocation);
+
+/* Appends a complement given as XML text (one root element, with its own namespace
+ * declarations) to the document's cfdi:Complemento. Text that is not XML aborts the document. */
+FLNX_API void FLNX_AddComplemento(FLNX_HANDLE doc, const char* complementXml);
+FLNX_API void FLNX_AddComplemento_sc(FLNX_HANDLE doc, const char* complementXml);
+FLNX_API void FLNX_AddComplemento_cfdi40(FLNX_HANDLE doc, const char* complementXml);
+FLNX_API void FLNX_AddComplemento_cfdi40_sc(FLNX_HANDLE doc, const char* complementXml);
+FLNX_API void Folionix_AddComplemento(FLNX_HANDLE doc, const char* complementXml);
+FLNX_API void Folionix_AddComplemento_sc(FLNX_HANDLE doc, const char* complementXml);
+FLNX_API void Folionix_AddComplemento_cfdi40(FLNX_HANDLE doc, const char* complementXml);
+FLNX_API void Folionix_AddComplemento_cfdi40_sc(FLNX_HANDLE doc, const char* complementXml);
+FLNX_API void FLNX_AddComplementoW(FLNX_HANDLE doc, const char16_t* complementXml);
+FLNX_API void FLNX_AddComplemento_cfdi40W(FLNX_HANDLE doc, const char16_t* complementXml);
+FLNX_API void Folionix_AddComplementoW(FLNX_HANDLE doc, const char16_t* complementXml);
+FLNX_API void Folionix_AddComplemento_cfdi40W(FLNX_HANDLE doc, const char16_t* complementXml);
+
+/* Appends a complement given as XML text to the cfdi:ComplementoConcepto of the Concepto
+ * added last. Without a Concepto, or with text that is not XML, the document is aborted. */
+FLNX_API void FLNX_AddComplementoConcepto(FLNX_HANDLE doc, const char* complementXml);
+FLNX_API void FLNX_AddComplementoConcepto_sc(FLNX_HANDLE doc, const char* complementXml);
+FLNX_API void FLNX_AddComplementoConcepto_cfdi40(FLNX_HANDLE doc, const char* complementXml);
+FLNX_API void FLNX_AddComplementoConcepto_cfdi40_sc(FLNX_HANDLE doc, const char* complementXml);
+FLNX_API void Folionix_AddComplementoConcepto(FLNX_HANDLE doc, const char* complementXml);
+FLNX_API void Folionix_AddComplementoConcepto_sc(FLNX_HANDLE doc, const char* complementXml);
+FLNX_API void Folionix_AddComplementoConcepto_cfdi40(FLNX_HANDLE doc, const char* complementXml);
+FLNX_API void Folionix_AddComplementoConcepto_cfdi40_sc(FLNX_HANDLE doc, const char* complementXml);
+FLNX_API void FLNX_AddComplementoConceptoW(FLNX_HANDLE doc, const char16_t* complementXml);
+FLNX_API void FLNX_AddComplementoConcepto_cfdi40W(FLNX_HANDLE doc, const char16_t* complementXml);
+FLNX_API void Folionix_AddComplementoConceptoW(FLNX_HANDLE doc, const char16_t* complementXml);
+FLNX_API void Folionix_AddComplementoConcepto_cfdi40W(FLNX_HANDLE doc, const char16_t* complementXml);
+
+/* Replaces everything built so far by a complete CFDI 4.0 comprobante: fileOrXml is the path
+ * of an XML file (decoded by its declared encoding) or the XML text itself. A stamp it carries is
+ * dropped. Later builder calls edit the new document. On any failure the document is aborted. */
+FLNX_API void FLNX_SetCompleteXML(FLNX_HANDLE doc, const char* fileOrXml);
+FLNX_API void FLNX_SetCompleteXML_sc(FLNX_HANDLE doc, const char* fileOrXml);
+FLNX_API void FLNX_SetCompleteXML_cfdi40(FLNX_HANDLE doc, const char* fileOrXml);
+FLNX_API void FLNX_SetCompleteXML_cfdi40_sc(FLNX_HANDLE doc, const char* fileOrXml);
+FLNX_API void Folionix_SetCompleteXML(FLNX_HANDLE doc, const char* fileOrXml);
+FLNX_API void Folionix_SetCompleteXML_sc(FLNX_HANDLE doc, const char* fileOrXml);
+FLNX_API void Folionix_SetCompleteXML_cfdi40(FLNX_HANDLE doc, const char* fileOrXml);
+FLNX_API void Folionix_SetCompleteXML_cfdi40_sc(FLNX_HANDLE doc, const char* fileOrXml);
+FLNX_API void FLNX_SetCompleteXMLW(FLNX_HANDLE doc, const char16_t* fileOrXml);
+FLNX_API void FLNX_SetCompleteXML_cfdi40W(FLNX_HANDLE doc, const char16_t* fileOrXml);
+FLNX_API void Folionix_SetCompleteXMLW(FLNX_HANDLE doc, const char16_t* fileOrXml);
+FLNX_API void Folionix_SetCompleteXML_cfdi40W(FLNX_HANDLE doc, const char16_t* fileOrXml);
+
+/* Replaces the whole content of the document's Addenda (made on first use) by text. Works
+ * on aborted documents too; the Addenda is neither validated nor sealed. */
+FLNX_API void FLNX_SetAddendaText(FLNX_HANDLE doc, const char* text);
+FLNX_API void FLNX_SetAddendaText_sc(FLNX_HANDLE doc, const char* text);
+FLNX_API void FLNX_SetAddendaText_cfdi40(FLNX_HANDLE doc, const char* text);
+FLNX_API void FLNX_SetAddendaText_cfdi40_sc(FLNX_HANDLE doc, const char* text);
+FLNX_API void Folionix_SetAddendaText(FLNX_HANDLE doc, const char* text);
+FLNX_API void Folionix_SetAddendaText_sc(FLNX_HANDLE doc, const char* text);
+FLNX_API void Folionix_SetAddendaText_cfdi40(FLNX_HANDLE doc, const char* text);
+FLNX_API void Folionix_SetAddendaText_cfdi40_sc(FLNX_HANDLE doc, const char* text);
+FLNX_API void FLNXRET_SetAddendaText(FLNX_HANDLE doc, const char* text);
+FLNX_API void FLNXRET_SetAddendaText_sc(FLNX_HANDLE doc, const char* text);
+FLNX_API void FLNXRET_SetAddendaText_ret20(FLNX_HANDLE doc, const char* text);
+FLNX_API void FLNXRET_SetAddendaText_ret20_sc(FLNX_HANDLE doc, const char* text);
+FLNX_API void Retenciones_SetAddendaText(FLNX_HANDLE doc, const char* text);
+FLNX_API void Retenciones_SetAddendaText_sc(FLNX_HANDLE doc, const char* text);
+FLNX_API void Retenciones_SetAddendaText_ret20(FLNX_HANDLE doc, const char* text);
+FLNX_API void Retenciones_SetAddendaText_ret20_sc(FLNX_HANDLE doc, const char* text);
+FLNX_API void FLNX_SetAddendaTextW(FLNX_HANDLE doc, const char16_t* text);
+FLNX_API void FLNX_SetAddendaText_cfdi40W(FLNX_HANDLE doc, const char16_t* text);
+FLNX_API void Folionix_SetAddendaTextW(FLNX_HANDLE doc, const char16_t* text);
+FLNX_API void Folionix_SetAddendaText_cfdi40W(FLNX_HANDLE doc, const char16_t* text);
+FLNX_API void FLNXRET_SetAddendaTextW(FLNX_HANDLE doc, const char16_t* text);
+FLNX_API void FLNXRET_SetAddendaText_ret20W(FLNX_HANDLE doc, const char16_t* text);
+FLNX_API void Retenciones_SetAddendaTextW(FLNX_HANDLE doc, const char16_t* text);
+FLNX_API void Retenciones_SetAddendaText_ret20W(FLNX_HANDLE doc, const char16_t* text);
+
+/* Appends an XML fragment to the document's Addenda (made on first use): one element, or
+ * several elements and text. A fragment that is not XML aborts the document; works on aborted
+ * documents too. */
+FLNX_API void FLNX_SetAddendaXml(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void FLNX_SetAddendaXml_sc(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void FLNX_SetAddenda(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void FLNX_SetAddenda_sc(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void FLNX_SetAddenda_cfdi40(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void FLNX_SetAddenda_cfdi40_sc(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void FLNX_SetAddendaXml_cfdi40(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void FLNX_SetAddendaXml_cfdi40_sc(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void Folionix_SetAddendaXml(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void Folionix_SetAddendaXml_sc(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void Folionix_SetAddenda(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void Folionix_SetAddenda_sc(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void Folionix_SetAddenda_cfdi40(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void Folionix_SetAddenda_cfdi40_sc(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void Folionix_SetAddendaXml_cfdi40(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void Folionix_SetAddendaXml_cfdi40_sc(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void FLNXRET_SetAddendaXml(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void FLNXRET_SetAddendaXml_sc(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void FLNXRET_SetAddendaXML(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void FLNXRET_SetAddendaXML_sc(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void Retenciones_SetAddendaXml(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void Retenciones_SetAddendaXml_sc(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void Retenciones_SetAddendaXML(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void Retenciones_SetAddendaXML_sc(FLNX_HANDLE doc, const char* xmlFragment);
+FLNX_API void FLNX_SetAddendaXmlW(FLNX_HANDLE doc, const char16_t* xmlFragment);
+FLNX_API void FLNX_SetAddendaW(FLNX_HANDLE doc, const char16_t* xmlFragment);
+FLNX_API void FLNX_SetAddenda_cfdi40W(FLNX_HANDLE doc, const char16_t* xmlFragment);
+FLNX_API void FLNX_SetAddendaXml_cfdi40W(FLNX_HANDLE doc, const char16_t* xmlFragment);
+FLNX_API void Folionix_SetAddendaXmlW(FLNX_HANDLE doc, const char16_t* xmlFragment);
+FLNX_API void Folionix_SetAddendaW(FLNX_HANDLE doc, const char16_t* xmlFragment);
+FLNX_API void Folionix_SetAddenda_cfdi40W(FLNX_HANDLE doc, const char16_t* xmlFragment);
+FLNX_API void Folionix_SetAddendaXml_cfdi40W(FLNX_HANDLE doc, const char16_t* xmlFragment);
+FLNX_API void FLNXRET_SetAddendaXmlW(FLNX_HANDLE doc, const char16_t* xmlFragment);
+FLNX_API void FLNXRET_SetAddendaXMLW(FLNX_HANDLE doc, const char16_t* xmlFragment);
+FLNX_API void Retenciones_SetAddendaXmlW(FLNX_HANDLE doc, const char16_t* xmlFragment);
+FLNX_API void Retenciones_SetAddendaXMLW(FLNX_HANDLE doc, const char16_t* xmlFragment);
+
 FLNX_END_DECLS
 
 #endif
