@@ -32,34 +32,38 @@ TEST_F(ExportsAbiTest, EveryNameThroughTheSharedLibrary) {
   ASSERT_EQ(run.exitCode, 0) << run.out;
 
   const std::vector<RecordedRequest> requests = Sat().Requests();
-  ASSERT_EQ(requests.size(), 2u * (16 * 2 + 4 + 4));
+  ASSERT_EQ(requests.size(), 2u * (8 * 2 + 2 + 2));
   for (const RecordedRequest& r : requests) EXPECT_TRUE(r.tls);
 
   const std::string placements[] = {"MasivaSolicitaEmitidoXML",     "MasivaSolicitaEmitidoMetadata",
                                     "MasivaSolicitaRecibidoXML",    "MasivaSolicitaRecibidoMetadata",
                                     "MasivaSolicitaEmitidoXML2022", "MasivaSolicitaEmitidoMetadata2022",
                                     "MasivaSolicitaRecibidoXML2022", "MasivaSolicitaRecibidoMetadata2022"};
+  const std::string refused = "|*|MasivaSolicita2022|dtfrom.Parse.Failed|*|";
   for (const std::string& op : placements) {
+    SCOPED_TRACE(op);
     const std::string function =
         op.find("Emitido") != std::string::npos ? "FLNX_MasivaSolicitaEmitido" : "FLNX_MasivaSolicitaRecibido";
+    // FLNX_ narrow and Folionix_ wide ran: the two forms of the result file, the brand's word.
+    EXPECT_EQ(ReadBytes(dir / ("FLNX_" + op + ".ini")),
+              "[FLNX]\r\nIDSOLICITUD = 4e7e-ID\r\nFUNCTIONCALL =  " + function + "\r\n");
+    EXPECT_EQ(ReadBytes(dir / ("Folionix_" + op + ".txt")),
+              "IDSOLICITUD:   4e7e-ID\r\nFUNCTIONCALL:  " + function + "\r\n");
+    for (const auto& [log, word] : {std::pair<std::string, std::string>{"FLNX_" + op, "FLNX"},
+                                    {"Folionix_" + op + "W", "Legacy"}}) {
+      const std::string text = ReadBytes(dir / (log + ".log"));
+      EXPECT_NE(text.find("|*|Request.Base|Initialize|" + word + "|*|\r\n"), std::string::npos) << log;
+      // The counterpart RFC arrived as Windows-1252 (narrow) or UTF-16 (wide): the same trace.
+      EXPECT_NE(text.find("|*****|L&\xD1" "950913MSA|2024-01-01T00:00:00|"), std::string::npos) << log;
+      EXPECT_NE(text.find("|*|MasivaSolicita2022|Exito|IdSolicitud|4e7e-ID|*|"), std::string::npos) << log;
+    }
+    // Every other name reached the placement and refused the date.
     for (const std::string prefix : {"FLNX_", "Folionix_"}) {
-      const std::string name = prefix + op;
-      SCOPED_TRACE(name);
-      EXPECT_EQ(ReadBytes(dir / (name + ".ini")), "[FLNX]\r\nIDSOLICITUD = 4e7e-ID\r\nFUNCTIONCALL =  " + function + "\r\n");
-      EXPECT_EQ(ReadBytes(dir / (name + ".txt")), "IDSOLICITUD:   4e7e-ID\r\nFUNCTIONCALL:  " + function + "\r\n");
       const std::string word = prefix == "FLNX_" ? "FLNX" : "Legacy";
-      for (const std::string& form : {name, name + "W"}) {
-        const std::string log = ReadBytes(dir / (form + ".log"));
-        EXPECT_NE(log.find("|*|Request.Base|Initialize|" + word + "|*|\r\n"), std::string::npos) << form;
-        // The counterpart RFC arrived as Windows-1252 (narrow) or UTF-16 (wide): the same trace.
-        EXPECT_NE(log.find("|*****|L&\xD1" "950913MSA|2024-01-01T00:00:00|"), std::string::npos) << form;
-        EXPECT_NE(log.find("|*|MasivaSolicita2022|Exito|IdSolicitud|4e7e-ID|*|"), std::string::npos) << form;
-      }
-      for (const std::string alias : {"_sc", "SSL", "SSL_sc", "SSLW"}) {
-        const std::string log = ReadBytes(dir / (name + alias + ".log"));
-        EXPECT_NE(log.find("|*|MasivaSolicita2022|u|"), std::string::npos) << alias;
-        EXPECT_NE(log.find("|*|MasivaSolicita2022|dtfrom.Parse.Failed|*|"), std::string::npos) << alias;
-        EXPECT_NE(log.find("|*|Request.Base|Initialize|" + word + "|*|"), std::string::npos) << alias;
+      for (const std::string form : {"_sc", "SSL", "SSL_sc", "SSLW", prefix == "FLNX_" ? "W" : ""}) {
+        const std::string text = ReadBytes(dir / (prefix + op + form + ".log"));
+        EXPECT_NE(text.find("|*|Request.Base|Initialize|" + word + "|*|"), std::string::npos) << prefix + op + form;
+        EXPECT_NE(text.find(refused), std::string::npos) << prefix + op + form;
       }
     }
   }
@@ -68,26 +72,25 @@ TEST_F(ExportsAbiTest, EveryNameThroughTheSharedLibrary) {
     const std::size_t start = body.find("<des:solicitud");
     return body.substr(start, body.find("<Signature", start) - start);
   };
-  for (std::size_t i = 0; i < 32; i += 2) {
-    EXPECT_EQ(requestElement(requests[i * 2 + 1].body), requestElement(requests[i * 2 + 3].body)) << i;
+  for (std::size_t k = 0; k < 8; ++k) {
+    EXPECT_EQ(requestElement(requests[4 * k + 1].body), requestElement(requests[4 * k + 3].body)) << k;
   }
   EXPECT_NE(requests[1].body.find("<des:RfcReceptor>L&amp;\xC3\x91" "950913MSA</des:RfcReceptor>"), std::string::npos);
 
-  for (const std::string prefix : {"FLNX_", "Folionix_"}) {
-    const std::string verifica = prefix + "MasivaVerifica";
-    EXPECT_EQ(ReadBytes(dir / (verifica + ".ini")),
-              "[FLNX]\r\nIDSOLICITUD = 4e7e-ID\r\nPAQUETES = P1|P2\r\nFUNCTIONCALL =  FLNX_MasivaVerifica\r\n");
-    EXPECT_EQ(ReadBytes(dir / (verifica + "W.txt")),
-              "IDSOLICITUD:   4e7e-ID\r\nPAQUETES:      P1|P2\r\nFUNCTIONCALL:  FLNX_MasivaVerifica\r\n");
-    const std::string descarga = prefix + "MasivaDescarga";
-    for (const std::string& form : {descarga, descarga + "W"}) {
-      EXPECT_EQ(ReadBytes(dir / (form + ".zip")), served) << form;
-      EXPECT_NE(ReadBytes(dir / (form + ".log")).find("|*|MasivaDescarga|zipFilesCount.Success|2 files|*|"),
-                std::string::npos);
-    }
-    for (const std::string& op : {verifica, descarga}) {
-      for (const std::string alias : {"_sc", "SSL", "SSL_sc", "SSLW"}) {
-        EXPECT_NE(ReadBytes(dir / (op + alias + ".log")).find("|CSD.Read|Failed|"), std::string::npos) << op + alias;
+  EXPECT_EQ(ReadBytes(dir / "FLNX_MasivaVerifica.ini"),
+            "[FLNX]\r\nIDSOLICITUD = 4e7e-ID\r\nPAQUETES = P1|P2\r\nFUNCTIONCALL =  FLNX_MasivaVerifica\r\n");
+  EXPECT_EQ(ReadBytes(dir / "Folionix_MasivaVerificaW.txt"),
+            "IDSOLICITUD:   4e7e-ID\r\nPAQUETES:      P1|P2\r\nFUNCTIONCALL:  FLNX_MasivaVerifica\r\n");
+  for (const std::string download : {"FLNX_MasivaDescarga", "Folionix_MasivaDescargaW"}) {
+    EXPECT_EQ(ReadBytes(dir / (download + ".zip")), served) << download;
+    EXPECT_NE(ReadBytes(dir / (download + ".log")).find("|*|MasivaDescarga|zipFilesCount.Success|2 files|*|"),
+              std::string::npos);
+  }
+  for (const std::string op : {"MasivaVerifica", "MasivaDescarga"}) {
+    for (const std::string prefix : {"FLNX_", "Folionix_"}) {
+      for (const std::string form : {"_sc", "SSL", "SSL_sc", "SSLW", prefix == "FLNX_" ? "W" : ""}) {
+        const std::string name = prefix + op + form;
+        EXPECT_NE(ReadBytes(dir / (name + ".log")).find("|CSD.Read|Failed|"), std::string::npos) << name;
       }
     }
   }

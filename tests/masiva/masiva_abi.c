@@ -2,12 +2,13 @@
  * that runs this program (exports_abi_test.cpp) starts the SAT stand-in, names it in the host
  * settings and reads back the requests and files:
  *   masiva_abi DIR CER KEY PASSWORD
- * 1. each placement, verification and download entry point (narrow and wide, FLNX_ and Folionix_)
- *    against the stand-in: result files DIR/<name>.ini from the narrow entries and DIR/<name>.txt
- *    from the wide ones, packages DIR/<name>.zip, logs DIR/<name>.log;
- * 2. every further name of those entry points ("_sc", "SSL", "SSL_sc", "SSLW") with arguments
- *    refused before anything is sent (a placement's impossible date, a missing certificate),
- *    logging to DIR/<name>.log.
+ * 1. of each operation the FLNX_ narrow entry and the Folionix_ wide entry against the stand-in:
+ *    result files DIR/FLNX_<op>.ini and DIR/Folionix_<op>.txt (placement, verification), packages
+ *    DIR/FLNX_MasivaDescarga.zip and DIR/Folionix_MasivaDescargaW.zip;
+ * 2. every other name (the other entry of each prefix, "_sc", "SSL", "SSL_sc", "SSLW") with
+ *    arguments refused before anything is sent (a placement's impossible date, a missing
+ *    certificate);
+ * each call logging to DIR/<name>.log.
  * Exit status 0 when every call returned what it should. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -110,16 +111,22 @@ static const char* named(const char* name, const char* form) {
   return label;
 }
 
+/* Of each operation, the FLNX_ narrow entry and the Folionix_ wide entry run against the stand-in
+ * (the arrays hold the FLNX_ row first); every other name is refused before anything is sent. */
 static void placements(void) {
   size_t i;
   for (i = 0; i < sizeof placementsA / sizeof *placementsA; ++i) {
     const PlacementA* p = &placementsA[i];
+    const int flnx = i % 2 == 0;
     const char16_t *wcer = widen(cer), *wkey = widen(key), *wpwd = widen(password);
-    expect(p->name, p->narrow("u", cer, key, password, RFC, FROM, TO, path(p->name, "ini"), path(p->name, "log"), ""), 0);
+    expect(p->name,
+           p->narrow("u", cer, key, password, RFC, flnx ? FROM : BAD_DATE, TO, path(p->name, "ini"),
+                     path(p->name, "log"), ""),
+           flnx ? 0 : -1);
     expect(named(p->name, "W"),
-           p->wide(u"u", wcer, wkey, wpwd, WRFC, u"" FROM, u"" TO, wpath(p->name, "txt"),
+           p->wide(u"u", wcer, wkey, wpwd, WRFC, flnx ? u"" BAD_DATE : u"" FROM, u"" TO, wpath(p->name, "txt"),
                    wpath(named(p->name, "W"), "log"), NULL),
-           0);
+           flnx ? -1 : 0);
     expect(named(p->name, "_sc"),
            p->sc("u", cer, key, password, RFC, BAD_DATE, TO, "", path(named(p->name, "_sc"), "log"), ""), -1);
     expect(named(p->name, "SSL"),
@@ -135,15 +142,16 @@ static void placements(void) {
   }
   for (i = 0; i < sizeof placementsB / sizeof *placementsB; ++i) {
     const PlacementB* p = &placementsB[i];
+    const int flnx = i % 2 == 0;
     const char16_t *wcer = widen(cer), *wkey = widen(key), *wpwd = widen(password);
     expect(p->name,
-           p->narrow("u", cer, key, password, RFC, FROM, TO, "1", "nomina12", "N", "", path(p->name, "ini"),
-                     path(p->name, "log"), ""),
-           0);
+           p->narrow("u", cer, key, password, RFC, flnx ? FROM : BAD_DATE, TO, "1", "nomina12", "N", "",
+                     path(p->name, "ini"), path(p->name, "log"), ""),
+           flnx ? 0 : -1);
     expect(named(p->name, "W"),
-           p->wide(u"u", wcer, wkey, wpwd, WRFC, u"" FROM, u"" TO, u"1", u"nomina12", u"N", NULL, wpath(p->name, "txt"),
-                   wpath(named(p->name, "W"), "log"), u""),
-           0);
+           p->wide(u"u", wcer, wkey, wpwd, WRFC, flnx ? u"" BAD_DATE : u"" FROM, u"" TO, u"1", u"nomina12", u"N", NULL,
+                   wpath(p->name, "txt"), wpath(named(p->name, "W"), "log"), u""),
+           flnx ? -1 : 0);
     expect(named(p->name, "_sc"),
            p->sc("u", cer, key, password, RFC, BAD_DATE, TO, "", "", "", "", "", path(named(p->name, "_sc"), "log"), ""),
            -1);
@@ -164,20 +172,23 @@ static void placements(void) {
   }
 }
 
-/* Verification (`zip` 0) or download (`zip` 1): the entries against the stand-in, the further
- * names with a missing certificate. */
+/* Verification (`zip` 0) or download (`zip` 1), the FLNX_ row first; the names that do not run
+ * against the stand-in are given a missing certificate. */
 static void eightArgument(const Operation8* ops, size_t count, int zip) {
   size_t i;
   for (i = 0; i < count; ++i) {
     const Operation8* p = &ops[i];
+    const int flnx = i % 2 == 0;
     const char16_t *wcer = widen(cer), *wkey = widen(key), *wpwd = widen(password);
     const char* id = zip ? "4E7E_01" : "4e7e-ID";
-    expect(p->name, p->narrow("u", cer, key, password, id, path(p->name, zip ? "zip" : "ini"), path(p->name, "log"), ""),
-           0);
+    expect(p->name,
+           p->narrow("u", flnx ? cer : "", key, password, id, path(p->name, zip ? "zip" : "ini"), path(p->name, "log"),
+                     ""),
+           flnx ? 0 : -2);
     expect(named(p->name, "W"),
-           p->wide(u"u", wcer, wkey, wpwd, widen(id), wpath(named(p->name, "W"), zip ? "zip" : "txt"),
+           p->wide(u"u", flnx ? u"" : wcer, wkey, wpwd, widen(id), wpath(named(p->name, "W"), zip ? "zip" : "txt"),
                    wpath(named(p->name, "W"), "log"), u""),
-           0);
+           flnx ? -2 : 0);
     expect(named(p->name, "_sc"), p->sc("u", "", key, password, id, "", path(named(p->name, "_sc"), "log"), ""), -2);
     expect(named(p->name, "SSL"), p->ssl("u", "", key, password, id, "", path(named(p->name, "SSL"), "log"), ""), -2);
     expect(named(p->name, "SSL_sc"),

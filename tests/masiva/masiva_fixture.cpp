@@ -1,7 +1,10 @@
 #include "masiva_fixture.h"
 
+#include <netinet/in.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/uuid.h"
 #include "platform/system_info.h"
@@ -16,6 +19,18 @@ Fiel EkuFiel() {
 Fiel Fiel2019(std::string_view stem, std::string_view rfc) {
   const std::string base = SatDir() + "/csd/sat-rfc-pac-sc-2019/" + std::string(stem);
   return {base + ".cer", base + ".key", ReadBytes(base + ".txt"), std::string(rfc)};
+}
+
+int ClosedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
 }
 
 std::string JsonString(std::string_view text) {

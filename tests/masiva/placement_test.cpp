@@ -243,6 +243,7 @@ TEST_F(PlacementTest, RefusalsAndAnswers) {
     std::int32_t code;
     std::vector<std::string> lines;
     bool sends = true;
+    bool closedPort = false;  // the request host refuses connections
   };
   const auto accepting = [](PlacementTest& t) {
     t.AnswerAutentica();
@@ -288,6 +289,7 @@ TEST_F(PlacementTest, RefusalsAndAnswers) {
       {"Autentica not XML", {}, authAnswer({.body = "<a>"}), -6, {"|*|SoapRequestBase|Response.InvalidXML|*|\n"}},
       {"Autentica empty 200", {}, authAnswer({.body = ""}), -6, {"|*|SoapRequestBase|Response.InvalidXML|*|\n"}},
       {"Autentica dropped", {}, authAnswer({.drop = true}), -6, {"|*|SoapRequestBase.Send.Error|FLNX_ERROR_NET|*|\n"}},
+      {"closed port", {}, accepting, -6, {"|*|SoapRequestBase.Send.Error|FLNX_ERROR_NET|*|\n"}, false, true},
       {"5002", {}, solicita(R"({"result": {"CodEstatus": "5002", "Mensaje": "Se agoto"}})"), 5002,
        {"|*|Solicitud.GetResult|CodEstatus|5002|*|\n|*|Solicitud.GetResult|Mensaje|Se agoto|*|\n",
         "|*|Solicitud.GetResult|ExitCode|5002|Solicitudes agotadas|*|\n"}},
@@ -325,6 +327,8 @@ TEST_F(PlacementTest, RefusalsAndAnswers) {
     Sat().Clear();
     row.sat(*this);
     std::remove((dir / "result.txt").c_str());
+    std::optional<ScopedEnv> closed;
+    if (row.closedPort) closed.emplace("FLNX_MASIVA_REQUEST_HOST", "127.0.0.1:" + std::to_string(ClosedPort()));
     EXPECT_EQ(Place(row.call), row.code) << Log();
     const std::string log = Log();
     for (const auto& line : row.lines) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;

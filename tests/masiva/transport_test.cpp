@@ -1,9 +1,6 @@
 // The session and its SOAP transport: endpoints, headers, the opening line, and every failure the
 // transport reports (all answered with an empty text and log lines).
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "masiva/session.h"
 #include "masiva_fixture.h"
@@ -13,18 +10,6 @@ namespace {
 
 using masiva::MasivaSession;
 using masiva::Verifica;
-
-int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
 
 // A request whose Body a test sets directly.
 struct Probe : Verifica {
