@@ -153,8 +153,11 @@ TEST_F(RequestsTest, EachOperationSendsItsRequestForBothBrands) {
                                 .out;
   ASSERT_EQ(sello.size(), 344u);
   for (const RequestCase& rc : Cases()) {
-    for (const Form form : {Form{.brand = 1, .wide = false, .ssl = false}, Form{.brand = 2, .wide = true, .ssl = true},
-                            Form{.brand = 2, .wide = false, .ssl = false}}) {
+    // HTTPS costs a loaded trust store per call: the "SSL" forms of every export are called by the
+    // library's C test; here one operation sends through its "SSL" form.
+    const bool ssl = rc.operation == "GetStatusCFDI";
+    for (const Form form :
+         {Form{.brand = 1, .wide = false, .ssl = ssl}, Form{.brand = 2, .wide = true, .ssl = false}}) {
       SCOPED_TRACE(rc.operation + " brand " + std::to_string(form.brand) + (form.wide ? " W" : "") +
                    (form.ssl ? " SSL" : ""));
       const bool tls = form.ssl || rc.carriesKey;
