@@ -41,7 +41,7 @@ bool FiltersPass(Logger& log, const PlacementArgs& a) {
     log.Log3(kDriver, "Filter.TipoComprobante.Failed", "Posibles valores {\"vacio\",I,E,T,N,P}");
     return false;
   }
-  // Any part of the list passes ("nomina", ";"), as the service has always accepted it.
+  // A substring test, kept as callers know it: any part of the list passes ("nomina", ";").
   if (!a.complemento.empty() && kComplementos.find(a.complemento) == std::string_view::npos) {
     log.Log3(kDriver, "Filter.ComprobanteComplemento.Failed",
              "Posibles valores {\"vacio\",acreditamientoieps10,aerolineas,certificadodedestruccion,"
