@@ -15,6 +15,7 @@
 #include <string>
 
 #include "document/document_registry.h"
+#include "document/templates.h"
 #include "document/timbrado_base.h"
 #include "flnx/document.h"
 #include "foundation/dom_helpers.h"
@@ -167,6 +168,29 @@ void BM_CreateAndFree(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CreateAndFree)->Unit(benchmark::kMicrosecond);
+
+// A new document's tree: parsing the template text against copying a tree parsed once.
+void BM_TemplateByParsing(benchmark::State& state) {
+  const std::string text = timbrado::BuildCfdi40Template("4.0");
+  for (auto _ : state) {
+    xml::Document d;
+    benchmark::DoNotOptimize(d.LoadXml(text));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TemplateByParsing)->Unit(benchmark::kMicrosecond);
+
+void BM_TemplateByCopying(benchmark::State& state) {
+  xml::Document parsed;
+  parsed.LoadXml(timbrado::BuildCfdi40Template("4.0"));
+  for (auto _ : state) {
+    xml::Document d;
+    d.LoadCopyOf(parsed);
+    benchmark::DoNotOptimize(d.DocumentElement());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TemplateByCopying)->Unit(benchmark::kMicrosecond);
 
 void BM_CopyByParsing(benchmark::State& state) {
   SealedDocument s;

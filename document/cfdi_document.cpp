@@ -12,6 +12,18 @@ namespace {
 
 constexpr std::string_view kSupportedVersion = "4.0";
 
+// The template parsed once per process; each new document starts from a copy of it. Never
+// changed after it is built, so documents on any thread may copy it at once.
+const xml::Document& ParsedCfdi40Template() {
+  static const xml::Document parsed = [] {
+    xml::Document d;
+    if (!d.LoadXml(BuildCfdi40Template(kSupportedVersion)))
+      throw ComError(kE_FAIL, "CFDI 4.0 template: " + d.LastParseError().reason);
+    return d;
+  }();
+  return parsed;
+}
+
 constexpr std::string_view kPrototypeSources[] = {
 #define FLNX_PROTOTYPE_SOURCE(field, name) name,
     FLNX_CFDI_PROTOTYPES(FLNX_PROTOTYPE_SOURCE)
@@ -165,8 +177,7 @@ CfdiDocument& InitCfdiDocument(CfdiDocument& doc, std::int32_t brandCode, std::s
   }
 
   doc.Dom = std::make_unique<xml::Document>();
-  if (!doc.Dom->LoadXml(BuildCfdi40Template(version)))
-    throw ComError(kE_FAIL, "CFDI 4.0 template: " + doc.Dom->LastParseError().reason);
+  doc.Dom->LoadCopyOf(ParsedCfdi40Template());
   const ElementIndex first = FirstElementByName(doc.Dom->DocumentElement());
   TakePrototypes(doc, first);
   DetachOptionalParts(doc, first);

@@ -73,6 +73,45 @@ bool Document::LoadBytes(std::string_view bytes, ParseOptions options) {
   return Load(*impl_, bytes, false, options);
 }
 
+namespace {
+
+// Walks a tree and its copy in step (the copy has the same shape), carrying over what libxml2's
+// copy leaves behind: which declarations are invisible, and where each element was parsed.
+void CopyBookkeeping(const xmlNode* from, xmlNodePtr to, const Document::Impl& source, Document::Impl& target) {
+  while (from != nullptr && to != nullptr) {
+    if (from->type == XML_ELEMENT_NODE) {
+      const xmlNs* a = from->nsDef;
+      for (xmlNsPtr b = to->nsDef; a != nullptr && b != nullptr; a = a->next, b = b->next) {
+        detail::SetImplicit(b, detail::IsImplicit(a));
+      }
+      auto it = source.positions.find(from);
+      if (it != source.positions.end()) target.positions[to] = it->second;
+      CopyBookkeeping(from->children, to->children, source, target);
+    }
+    from = from->next;
+    to = to->next;
+  }
+}
+
+}  // namespace
+
+void Document::LoadCopyOf(const Document& source) {
+  xmlDocPtr copy = xmlCopyDoc(source.impl_->doc, 1);
+  if (copy == nullptr) throw ComError(kE_OUTOFMEMORY);
+  copy->_private = impl_.get();
+  try {
+    impl_->retired.push_back(impl_->doc);
+    CopyBookkeeping(source.impl_->doc->children, copy->children, *source.impl_, *impl_);
+  } catch (...) {
+    if (!impl_->retired.empty() && impl_->retired.back() == impl_->doc) impl_->retired.pop_back();
+    xmlFreeDoc(copy);
+    throw;
+  }
+  impl_->doc = copy;
+  impl_->declaration = source.impl_->declaration;
+  impl_->lastError = ParseError{};
+}
+
 const ParseError& Document::LastParseError() const { return impl_->lastError; }
 
 bool Document::HasContent() const { return xmlDocGetRootElement(impl_->doc) != nullptr; }

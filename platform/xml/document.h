@@ -145,6 +145,10 @@ class Document {
   // The bytes of a file, decoded by their byte-order mark or declared encoding (UTF-8 otherwise).
   bool LoadBytes(std::string_view bytes, ParseOptions options = {});
   const ParseError& LastParseError() const;
+  // As if `source`'s text had been loaded again, without parsing it: the tree, its namespace
+  // declarations (visible or not), its XML declaration and the source positions of its elements.
+  // `source` is only read, so several Documents may copy one shared, unchanging Document at once.
+  void LoadCopyOf(const Document& source);
 
   bool HasContent() const;
   // The document node (parent of the document element), usable for edits at the top level.

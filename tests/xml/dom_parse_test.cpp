@@ -119,5 +119,40 @@ TEST(Parse, RecordsWhereEachStartTagEnds) {
   EXPECT_EQ(doc.SourcePosition(b.Clone(false)), (std::pair<int, int>{0, 0}));
 }
 
+TEST(Parse, ACopyOfALoadedDocumentBehavesAsLoadingItsTextAgain) {
+  const std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- c --><p:a xmlns:p=\"urn:p\" xmlns:q=\"urn:q\">\n"
+      "  <q:b x=\"1\" q:y=\"\xC3\xB1\"/><p:c>t<![CDATA[<d>]]></p:c><?pi z?>\n</p:a>";
+  Document source;
+  ASSERT_TRUE(source.LoadXml(text));
+  // A declaration kept only for the binding (its attribute removed) stays invisible in the copy.
+  source.DocumentElement().RemoveAttribute("xmlns:q");
+  const std::string sourceXml = source.Xml();
+
+  Document copy;
+  copy.LoadXml("<old/>");
+  Node old = copy.DocumentElement();
+  copy.LoadCopyOf(source);
+  EXPECT_EQ(copy.Xml(), sourceXml);
+  EXPECT_EQ(copy.Declaration(), source.Declaration());
+  EXPECT_EQ(copy.DocumentElement().Attributes().size(), 1u);
+  EXPECT_EQ(old.Name(), "old");  // still owned, as after a load
+  EXPECT_EQ(copy.LastParseError().reason, "");
+
+  Node b = copy.DocumentElement().FirstChildElement();
+  EXPECT_EQ(b.OwnerDocument(), &copy);
+  EXPECT_EQ(b.NamespaceUri(), "urn:q");
+  EXPECT_EQ(copy.SourcePosition(b), source.SourcePosition(source.DocumentElement().FirstChildElement()));
+  EXPECT_NE(copy.SourcePosition(b), (std::pair<int, int>{0, 0}));
+
+  // The copy is independent of its source.
+  b.SetAttribute("x", "2");
+  copy.DocumentElement().RemoveChild(b.NextSiblingElement());
+  EXPECT_EQ(source.Xml(), sourceXml);
+  Document again;
+  again.LoadCopyOf(source);
+  EXPECT_EQ(again.Xml(), sourceXml);
+}
+
 }  // namespace
 }  // namespace flnx::xml
