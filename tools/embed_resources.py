@@ -18,6 +18,9 @@ becomes the regular expression of its prefix tree. Pattern facets of one restric
 alternatives, so the type accepts a value exactly when the enumeration did (a value that a
 collapsed value could never equal, with outer or doubled blanks, keeps its type uncompacted).
 Every generated pattern is read back here and must denote exactly its chunk of values.
+libxml2 tries a type's patterns one after another until one matches, so a value costs one regex
+run per chunk before its own: chunks are large (a catalogue of 95749 values needs 24 patterns),
+while each pattern still compiles quickly.
 """
 
 import argparse
@@ -31,7 +34,7 @@ from lxml import etree
 
 XS = "http://www.w3.org/2001/XMLSchema"
 ENUM_LIMIT = 64
-CHUNK = 256
+CHUNK = 4096
 KINDS = ("schema", "transform", "schema-part", "transform-part")
 SETS = ("cfdi", "retenciones", "tfd", "-")
 # Characters a regular expression of XML Schema must escape (all of them have a single-character
