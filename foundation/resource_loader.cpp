@@ -1,9 +1,11 @@
 #include "foundation/resource_loader.h"
 
+#include <mutex>
 #include <new>
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "foundation/logger.h"
 #include "foundation/text_ops.h"
@@ -43,6 +45,16 @@ std::size_t Utf16Length(std::string_view utf8) {
     if (c >= 0xF0) ++units;           // four-byte sequences need a surrogate pair
   }
   return units;
+}
+
+// Embedded resources never change, so each one's length is counted once per process.
+std::size_t CachedUtf16Length(std::uint16_t id, std::string_view utf8) {
+  static std::mutex mutex;
+  static std::unordered_map<std::uint16_t, std::size_t> lengths;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = lengths.find(id);
+  if (it == lengths.end()) it = lengths.emplace(id, Utf16Length(utf8)).first;
+  return it->second;
 }
 
 // libxslt reports the SAT's version="2.0" as XSLT 1.0 run forwards-compatibly; one line says so.
@@ -107,7 +119,7 @@ int LoadXsltResource(std::uint16_t id, std::shared_ptr<const xml::Stylesheet>& s
   log.LogDebug4("FLNX", "Resource.OK", HexId(id), Decimal(static_cast<std::int64_t>(data->size())));
   stylesheet.reset();
   log.Log4("FLNX", "Transformation", HexId(id), "Resx.Instanciated");
-  log.Log5("FLNX", "Transformation", HexId(id), "Resx.Loading", Decimal(static_cast<std::int64_t>(Utf16Length(*data))));
+  log.Log5("FLNX", "Transformation", HexId(id), "Resx.Loading", Decimal(static_cast<std::int64_t>(CachedUtf16Length(id, *data))));
   std::string error;
   std::shared_ptr<const xml::Stylesheet> compiled = xml::Stylesheet::FromResource(id, &error);
   if (compiled == nullptr) {

@@ -33,7 +33,10 @@ PkeyCtxPtr RsaDigestContext(EVP_PKEY* key, const EVP_MD* md, bool sign) {
   return ctx;
 }
 
+}  // namespace
+
 bool SignDigest(EVP_PKEY* key, DigestKind kind, const std::string& digest, std::string& signature) {
+  if (key == nullptr || !EVP_PKEY_is_a(key, "RSA")) return false;
   PkeyCtxPtr ctx = RsaDigestContext(key, DigestAlgorithm(kind), true);
   std::size_t length = 0;
   const auto* in = reinterpret_cast<const unsigned char*>(digest.data());
@@ -44,8 +47,6 @@ bool SignDigest(EVP_PKEY* key, DigestKind kind, const std::string& digest, std::
   signature.resize(length);
   return true;
 }
-
-}  // namespace
 
 HResult VerifySignature(std::string_view text, std::string_view certificatePath, std::string_view rfc,
                         std::string_view signature, Logger& logger) {
