@@ -188,9 +188,7 @@ void GetStatusCFDI(StaticOperations& s, std::string_view usuario, std::string_vi
 std::int32_t PacConsultaCancelacionesPendientes(std::int32_t brandCode, bool useHttps, std::string_view usuario,
                                                 std::string_view rfc, std::string_view resultFile,
                                                 std::string_view logFile, std::string_view mode) {
-  const SessionOptions options{
-      .brandCode = brandCode, .logPath = logFile, .useHttps = useHttps, .debug = IsDebugMode(mode)};
-  return RunOneShot(options, [&](StaticOperations& s) {
+  return RunOneShot(PacSession(brandCode, logFile, useHttps, mode), [&](StaticOperations& s) {
     std::int32_t result = -3;
     ConsultaCancelacionesPendientes(s, usuario, rfc, mode, resultFile, result);
     return result;
@@ -201,7 +199,7 @@ std::int32_t PacRecuperaAcuseCancelacion(std::int32_t brandCode, bool useHttps, 
                                          std::string_view emisor, std::string_view uuid, std::string_view resultFile,
                                          std::string_view xmlOutPath, std::string_view logFile,
                                          std::string_view pdfFlag) {
-  return RunOneShot({.brandCode = brandCode, .logPath = logFile, .useHttps = useHttps}, [&](StaticOperations& s) {
+  return RunOneShot(PacSession(brandCode, logFile, useHttps), [&](StaticOperations& s) {
     return RecuperaAcuseCancelacion(s, usuario, emisor, uuid, resultFile, xmlOutPath, pdfFlag);
   });
 }
@@ -210,9 +208,7 @@ std::int32_t PacGetStatusCFDI(std::int32_t brandCode, bool useHttps, std::string
                               std::string_view rfcEmisor, std::string_view rfcReceptor, std::string_view total,
                               std::string_view uuid, std::string_view resultFile, std::string_view logFile,
                               std::string_view mode) {
-  const SessionOptions options{
-      .brandCode = brandCode, .logPath = logFile, .useHttps = useHttps, .debug = IsDebugMode(mode)};
-  return RunOneShot(options, [&](StaticOperations& s) {
+  return RunOneShot(PacSession(brandCode, logFile, useHttps, mode), [&](StaticOperations& s) {
     std::int32_t result = -3;
     GetStatusCFDI(s, usuario, rfcEmisor, rfcReceptor, total, uuid, resultFile, mode, result);
     return result;

@@ -36,11 +36,6 @@ bool PrepareCsdCall(StaticOperations& s, const CsdCredentials& c, std::string_vi
   return true;
 }
 
-// The key and its password travel in these requests: HTTPS for every form of the export.
-SessionOptions CsdSession(std::int32_t brandCode, std::string_view logFile, std::string_view mode) {
-  return {.brandCode = brandCode, .logPath = logFile, .useHttps = true, .debug = IsDebugMode(mode)};
-}
-
 }  // namespace
 
 void AceptaRechazaCancelacion(StaticOperations& s, std::string_view usuario, std::string_view rfcReceptor,
@@ -158,57 +153,69 @@ void GetRelacionados(StaticOperations& s, std::string_view usuario, std::string_
   });
 }
 
+namespace {
+
+// The key and its password travel in these requests: HTTPS for every form of the export.
+std::int32_t RunAceptaRechaza(bool accept, std::int32_t brandCode, std::string_view usuario,
+                              std::string_view rfcReceptor, std::string_view uuid, std::string_view csd,
+                              std::string_view key, std::string_view keyPwd, std::string_view resultFile,
+                              std::string_view logFile, std::string_view mode) {
+  return RunOneShot(PacSession(brandCode, logFile, true, mode), [&](StaticOperations& s) {
+    std::int32_t result = -3;
+    AceptaRechazaCancelacion(s, usuario, rfcReceptor, uuid, csd, key, keyPwd, accept, mode, resultFile, result);
+    return result;
+  });
+}
+
+std::int32_t RunCancela(bool retencion, std::int32_t brandCode, std::string_view usuario, std::string_view rfcEmisor,
+                        std::string_view motivo, std::string_view uuid, std::string_view folioSustitucion,
+                        std::string_view csd, std::string_view key, std::string_view keyPwd, std::string_view mode,
+                        std::string_view resultFile, std::string_view logFile) {
+  return RunOneShot(PacSession(brandCode, logFile, true, mode), [&](StaticOperations& s) {
+    std::int32_t result = -2;
+    Cancela2022(s, usuario, rfcEmisor, motivo, uuid, folioSustitucion, csd, key, keyPwd, retencion, mode, resultFile,
+                result);
+    return result;
+  });
+}
+
+}  // namespace
+
 std::int32_t PacAceptaCancelacion(std::int32_t brandCode, bool, std::string_view usuario, std::string_view rfcReceptor,
                                   std::string_view uuid, std::string_view csd, std::string_view key,
                                   std::string_view keyPwd, std::string_view resultFile, std::string_view logFile,
                                   std::string_view mode) {
-  return RunOneShot(CsdSession(brandCode, logFile, mode), [&](StaticOperations& s) {
-    std::int32_t result = -3;
-    AceptaRechazaCancelacion(s, usuario, rfcReceptor, uuid, csd, key, keyPwd, true, mode, resultFile, result);
-    return result;
-  });
+  return RunAceptaRechaza(true, brandCode, usuario, rfcReceptor, uuid, csd, key, keyPwd, resultFile, logFile, mode);
 }
 
 std::int32_t PacRechazaCancelacion(std::int32_t brandCode, bool, std::string_view usuario, std::string_view rfcReceptor,
                                    std::string_view uuid, std::string_view csd, std::string_view key,
                                    std::string_view keyPwd, std::string_view resultFile, std::string_view logFile,
                                    std::string_view mode) {
-  return RunOneShot(CsdSession(brandCode, logFile, mode), [&](StaticOperations& s) {
-    std::int32_t result = -3;
-    AceptaRechazaCancelacion(s, usuario, rfcReceptor, uuid, csd, key, keyPwd, false, mode, resultFile, result);
-    return result;
-  });
+  return RunAceptaRechaza(false, brandCode, usuario, rfcReceptor, uuid, csd, key, keyPwd, resultFile, logFile, mode);
 }
 
 std::int32_t PacCancelaCFDI2022(std::int32_t brandCode, bool, std::string_view usuario, std::string_view rfcEmisor,
                                 std::string_view motivo, std::string_view uuid, std::string_view folioSustitucion,
                                 std::string_view csd, std::string_view key, std::string_view keyPwd,
                                 std::string_view mode, std::string_view resultFile, std::string_view logFile) {
-  return RunOneShot(CsdSession(brandCode, logFile, mode), [&](StaticOperations& s) {
-    std::int32_t result = -2;
-    Cancela2022(s, usuario, rfcEmisor, motivo, uuid, folioSustitucion, csd, key, keyPwd, false, mode, resultFile,
-                result);
-    return result;
-  });
+  return RunCancela(false, brandCode, usuario, rfcEmisor, motivo, uuid, folioSustitucion, csd, key, keyPwd, mode,
+                    resultFile, logFile);
 }
 
 std::int32_t PacCancelaRetencion2022(std::int32_t brandCode, bool, std::string_view usuario, std::string_view rfcEmisor,
                                      std::string_view motivo, std::string_view uuid, std::string_view folioSustitucion,
                                      std::string_view csd, std::string_view key, std::string_view keyPwd,
                                      std::string_view mode, std::string_view resultFile, std::string_view logFile) {
-  return RunOneShot(CsdSession(brandCode, logFile, mode), [&](StaticOperations& s) {
-    std::int32_t result = -2;
-    Cancela2022(s, usuario, rfcEmisor, motivo, uuid, folioSustitucion, csd, key, keyPwd, true, mode, resultFile,
-                result);
-    return result;
-  });
+  return RunCancela(true, brandCode, usuario, rfcEmisor, motivo, uuid, folioSustitucion, csd, key, keyPwd, mode,
+                    resultFile, logFile);
 }
 
 std::int32_t PacGetRelacionados(std::int32_t brandCode, bool, std::string_view usuario, std::string_view rfcEmisor,
                                 std::string_view uuid, std::string_view csd, std::string_view key,
                                 std::string_view keyPwd, std::string_view resultFile, std::string_view logFile,
                                 std::string_view mode) {
-  return RunOneShot(CsdSession(brandCode, logFile, mode), [&](StaticOperations& s) {
+  return RunOneShot(PacSession(brandCode, logFile, true, mode), [&](StaticOperations& s) {
     std::int32_t result = -3;
     GetRelacionados(s, usuario, rfcEmisor, uuid, csd, key, keyPwd, mode, resultFile, result);
     return result;

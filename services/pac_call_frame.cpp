@@ -149,6 +149,10 @@ std::int32_t SaveResults(StaticOperations& session, std::string_view resultFile,
   return Failed(session.SaveResultFile(resultFile)) ? kOutputNotWritten : result;
 }
 
+SessionOptions PacSession(std::int32_t brandCode, std::string_view logFile, bool useHttps, std::string_view mode) {
+  return {.brandCode = brandCode, .logPath = logFile, .useHttps = useHttps, .debug = IsDebugMode(mode)};
+}
+
 void RunGuarded(StaticOperations& session, const std::function<void()>& steps) {
   try {
     steps();

@@ -17,10 +17,9 @@
 
 #include "platform/xml/document.h"
 #include "services/pac_endpoints.h"
+#include "services/static_operations.h"
 
 namespace flnx::misc {
-
-class StaticOperations;
 
 // What the saved documents (an acknowledgement, a retrieved CFDI) begin with.
 inline constexpr std::string_view kUtf8Declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
@@ -92,6 +91,10 @@ void AddClosingPairs(StaticOperations& session, bool demo, std::string_view pac)
 
 // SaveResultFile; `result` unchanged when the file was written or skipped, else kOutputNotWritten.
 std::int32_t SaveResults(StaticOperations& session, std::string_view resultFile, std::int32_t result);
+
+// The session of a PAC export: its brand, log file and transport, debug lines when the mode is
+// exactly "debug".
+SessionOptions PacSession(std::int32_t brandCode, std::string_view logFile, bool useHttps, std::string_view mode = {});
 
 // Runs an operation's steps. An error they raise (an XML engine or memory failure) ends the
 // operation with the line ("FLNX", op, "Error", what); its result keeps the value it had.

@@ -170,9 +170,7 @@ void RecuperaMetadataBasica(StaticOperations& s, std::string_view usuario, std::
 std::int32_t PacRecuperaCFDI(std::int32_t brandCode, bool useHttps, std::string_view usuario, std::string_view emisor,
                              std::string_view uuid, std::int32_t ejercicio, std::string_view outPath,
                              std::string_view logFile, std::string_view mode) {
-  const SessionOptions options{
-      .brandCode = brandCode, .logPath = logFile, .useHttps = useHttps, .debug = IsDebugMode(mode)};
-  return RunOneShot(options, [&](StaticOperations& s) {
+  return RunOneShot(PacSession(brandCode, logFile, useHttps, mode), [&](StaticOperations& s) {
     std::int32_t result = -3;
     RecuperaCFDI(s, usuario, emisor, uuid, ejercicio, outPath, mode, result);
     return result;
@@ -183,9 +181,7 @@ std::int32_t PacRecuperaMetadataBasica(std::int32_t brandCode, bool useHttps, st
                                        std::string_view emisor, std::string_view dtfrom, std::string_view dtto,
                                        std::string_view csd, std::string_view key, std::string_view keyPwd,
                                        std::string_view outPath, std::string_view logFile, std::string_view mode) {
-  const SessionOptions options{
-      .brandCode = brandCode, .logPath = logFile, .useHttps = useHttps, .debug = IsDebugMode(mode)};
-  return RunOneShot(options, [&](StaticOperations& s) {
+  return RunOneShot(PacSession(brandCode, logFile, useHttps, mode), [&](StaticOperations& s) {
     std::int32_t result = -1;
     RecuperaMetadataBasica(s, usuario, emisor, dtfrom, dtto, csd, key, keyPwd, outPath, mode, result);
     return result;

@@ -15,6 +15,7 @@
 #include "foundation/text_ops.h"
 #include "platform/xml/document.h"
 #include "platform/xml/stylesheet.h"
+#include "services/pac_call_frame.h"
 #include "services/seal_verification.h"
 #include "services/static_operations.h"
 #include "services/status_services.h"
@@ -299,7 +300,7 @@ std::int32_t ValidaCFDITimbrado(StaticOperations& session, std::string_view xml,
 std::int32_t PacValidaCFDITimbrado(std::int32_t brandCode, bool useHttps, std::string_view xml,
                                    std::string_view logFile, std::string_view pacCertificatePath,
                                    std::int32_t consultSat) {
-  return RunOneShot({.brandCode = brandCode, .logPath = logFile, .useHttps = useHttps}, [&](StaticOperations& s) {
+  return RunOneShot(PacSession(brandCode, logFile, useHttps), [&](StaticOperations& s) {
     return ValidaCFDITimbrado(s, xml, pacCertificatePath, consultSat != 0);
   });
 }

@@ -98,7 +98,7 @@ std::int32_t PacConsultaEstadoCFDI(std::int32_t brandCode, bool useHttps, std::s
 
 std::int32_t PacConsultaSaldos(std::int32_t brandCode, bool useHttps, std::string_view usuario, std::string_view emisor,
                                std::int32_t tipo, std::string_view logFile) {
-  return RunOneShot({.brandCode = brandCode, .logPath = logFile, .useHttps = useHttps},
+  return RunOneShot(PacSession(brandCode, logFile, useHttps),
                     [&](StaticOperations& s) { return ConsultaSaldos(s, usuario, emisor, tipo); });
 }
 

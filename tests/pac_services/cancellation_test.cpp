@@ -173,7 +173,7 @@ TEST_F(CancellationTest, PendingUuidsAreJoinedInDocumentOrder) {
       {"2", "", "", 2, "", "UUIDData.Empty", "ExitCode: Hay 2 UUID por cancelar. Revisa el archivo {RESULTS}"},
   };
   for (const auto& k : cases) {
-    for (const std::string results : {Path("p.txt"), std::string()}) {
+    for (const std::string& results : {Path("p.txt"), std::string()}) {
       SCOPED_TRACE(k.code + " results " + results);
       Answer("ConsultaCancelacionesPendientes",
              {.attributes = Attributes{{"code", k.code}, {"status", "s"}, {"pac", "P"}},
@@ -403,9 +403,12 @@ TEST_F(CancellationTest, FailedCallsKeepTheirResultAndWriteNoFile) {
       ASSERT_GE(lines.size(), expected.size());
       EXPECT_EQ(std::vector<std::string>(lines.end() - long(expected.size()), lines.end()), expected);
       const std::vector<std::string> all = LogLines(log);
-      if (f.name == "HTTP 500") EXPECT_TRUE(Contains(all, "|*|FLNX|Error|-10|Boom|*|"));
-      if (f.name == "dropped")
+      if (f.name == "HTTP 500") {
+        EXPECT_TRUE(Contains(all, "|*|FLNX|Error|-10|Boom|*|"));
+      }
+      if (f.name == "dropped") {
         EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](auto& l) { return l.rfind("|*|FLNX|Error|-11|", 0) == 0; }));
+      }
     }
   }
 }

@@ -327,7 +327,9 @@ TEST_F(StatusRetrievalTest, MetadataAnswers) {
     EXPECT_EQ(Metadata("2024-01-01T00:00:00", "2024-01-31T23:59:59", out, log), k.result);
     const std::vector<std::string> lines = OperationLines(log, "RecuperaMetadataBasica");
     EXPECT_EQ(lines.back(), op + k.last + "|*|");
-    if (k.result == -99) EXPECT_EQ(lines[lines.size() - 2], op + "Response.Error|FLNX_ERROR|*|");
+    if (k.result == -99) {
+      EXPECT_EQ(lines[lines.size() - 2], op + "Response.Error|FLNX_ERROR|*|");
+    }
   }
 }
 
