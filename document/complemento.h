@@ -8,6 +8,7 @@
 namespace flnx::timbrado {
 
 class TimbradoBase;
+class CfdiDocument;
 
 // The document's first NsPrefix + "Complemento" element. When there is none, a copy of the
 // LiveComplemento element is inserted into the root before its Addenda (else at its end) and
@@ -20,12 +21,6 @@ void AddComplemento(TimbradoBase& doc, std::string_view complementXml);
 // Appends the root element of `complementXml` to the ComplementoConcepto of the Concepto last
 // added, creating that container on first use. CFDI 4.0 documents only.
 void AddComplementoConcepto(TimbradoBase& doc, std::string_view complementXml);
-
-}  // namespace flnx::timbrado
-
-namespace flnx::timbrado {
-
-class CfdiDocument;
 
 // For operations that take a handle of either kind but serve CFDI 4.0 only: the CFDI document,
 // or null after refusing the call through SetErrorAbort with "(<operation>) Operacion descartada.

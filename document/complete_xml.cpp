@@ -58,7 +58,7 @@ Content ReadFileOrText(std::string_view argument, Logger& log) {
   const std::string path(argument);
   std::ifstream in;
   if (!path.empty() && FileExists(path)) in.open(path, std::ios::binary);
-  if (!in) {
+  if (!in.is_open()) {
     log.Log2("ReadFileContents", "Unable to Open File");
     log.Log2("ReadFileContents", "File not found. Considering RAW content [" +
                                      FormatNumber(std::int32_t(Utf8ToAnsi(argument).size()), "%i") + " bytes]");
