@@ -24,13 +24,16 @@ ANSWER: "attributes" {name: value} in order, "inner" (markup inside the answer e
 "outside" (markup after it, inside the response), "tag" (another element name), "raw" (a whole
 body sent as it is), "status"/"reason" (HTTP status line of the reply).
 
-Stamping (TimbraCFDI) can join OPERATIONS with its own children and checks.
+Stamping (TimbraCFDI, TimbraRetenciones) is answered by pac_stamp.py, which really stamps; its
+args are under "stamping" and its per-answer options under ANSWER["stamp"].
 """
 
 import base64
 from xml.sax.saxutils import escape
 
 from lxml import etree
+
+import pac_stamp
 
 SOAP_ENV = "http://schemas.xmlsoap.org/soap/envelope/"
 
@@ -74,6 +77,9 @@ OPERATIONS = {
     "RecuperaMetadataBasicaLocal": Operation("webservice1", "default",
                                              ["usuario", "emisor", "dtfrom", "dtto", "csd", "sello", "dllversion"],
                                              check="seal"),
+    # Stamping, served by pac_stamp.py.
+    "TimbraCFDI": Operation("webservice1", "ns0", ["usuario", "DllVersion", "xml"], True, "stamp"),
+    "TimbraRetenciones": Operation("webservice1", "ns0", ["usuario", "DllVersion", "xml"], True, "stamp"),
 }
 
 DEFAULT_ATTRIBUTES = {"code": "0", "status": "Solicitud procesada", "pac": "Stand-in PAC"}
@@ -208,6 +214,8 @@ def answer(request, args):
         code = "-902"
     if problem:
         chosen = {"attributes": {"code": code, "status": problem, "pac": "Stand-in PAC"}}
+    if operation.check == "stamp" and "raw" not in chosen:
+        chosen = dict(chosen, **pac_stamp.answer(plain, plain != name, values, chosen, args["stamping"]))
     headers = [["Content-Type", "text/xml; charset=utf-8"]]
     if "raw" in chosen:
         body = chosen["raw"]

@@ -7,11 +7,13 @@
 //   AnswerPac(pac, {{"CancelaCFDI2022", {.attributes = {{"code", "0"}, {"status", "ok"}}}}});
 #pragma once
 
+#include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,12 +31,22 @@ struct PacAnswer {
   std::string tag;                 // the answer element's name; empty: "Selvanix" or "FLNX" by brand
   std::optional<std::string> raw;  // a whole body sent instead of the SOAP reply
   int status = 200;
+  std::string stamp;  // stamping operations: the stamp's options as a JSON object (pac_stamp.py)
+};
+
+// What the stamping operations stamp with: the test's "SAT" certificate (DER) and its key
+// (unencrypted PEM), and the SAT's folder whose schemas and stylesheets check the documents.
+struct PacStamping {
+  std::string satCertificate;
+  std::string satKeyPem;
+  std::string satDir;
 };
 
 inline std::string PacModuleDir() { return std::string(FLNX_TESTS_DIR) + "/standins/pac"; }
 
 // The handler's arguments: the build's namespaces and the answers by operation name ("*": any).
-inline std::string PacArgsJson(const std::map<std::string, PacAnswer>& answers) {
+inline std::string PacArgsJson(const std::map<std::string, PacAnswer>& answers,
+                               const std::optional<PacStamping>& stamping = std::nullopt) {
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
   const auto text = [&](std::string_view s) { w.String(s.data(), rapidjson::SizeType(s.size())); };
@@ -76,16 +88,36 @@ inline std::string PacArgsJson(const std::map<std::string, PacAnswer>& answers) 
     }
     w.Key("status");
     w.Int(a.status);
+    if (!a.stamp.empty()) {
+      // Re-written compactly: the stand-in reads one JSON object per line.
+      rapidjson::Document options;
+      if (options.Parse(a.stamp.data(), a.stamp.size()).HasParseError() || !options.IsObject())
+        throw std::invalid_argument("stamp options are no JSON object: " + a.stamp);
+      w.Key("stamp");
+      options.Accept(w);
+    }
     w.EndObject();
   }
   w.EndObject();
+  if (stamping) {
+    w.Key("stamping");
+    w.StartObject();
+    w.Key("sat_cert");
+    text(stamping->satCertificate);
+    w.Key("sat_key");
+    text(stamping->satKeyPem);
+    w.Key("sat_dir");
+    text(stamping->satDir);
+    w.EndObject();
+  }
   w.EndObject();
   return buffer.GetString();
 }
 
 // Every request to a "/timbrado/" path goes to the handler with these answers.
-inline void AnswerPac(StandIn& server, const std::map<std::string, PacAnswer>& answers = {}) {
-  server.AddHandler({.pathPrefix = "/timbrado/"}, "pac_soap:answer", PacArgsJson(answers));
+inline void AnswerPac(StandIn& server, const std::map<std::string, PacAnswer>& answers = {},
+                      const std::optional<PacStamping>& stamping = std::nullopt) {
+  server.AddHandler({.pathPrefix = "/timbrado/"}, "pac_soap:answer", PacArgsJson(answers, stamping));
 }
 
 }  // namespace flnx::test

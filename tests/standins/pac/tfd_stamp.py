@@ -31,25 +31,18 @@ def tfd_cadena(version, uuid, fecha, rfc, leyenda, sello_cfd, no_certificado_sat
     return "||" + "|".join(fields) + "||"
 
 
-def stamp(document, certificate_der, key, uuid, fecha, rfc, leyenda=None):
-    root = etree.fromstring(document, etree.XMLParser(resolve_entities=False, no_network=True))
+def timbre(sello, certificate_der, key, uuid, fecha, rfc, leyenda=None, version="1.1"):
+    """The tfd:TimbreFiscalDigital of a stamp over a document's Sello; version None leaves the
+    attribute out (the stamp is sealed as 1.1 all the same)."""
     certificate = x509.load_der_x509_certificate(certificate_der)
-    sello = root.get("Sello")
     number = serial_text(certificate)
     cadena = tfd_cadena("1.1", uuid, fecha, rfc, leyenda, sello, number)
     sello_sat = base64.b64encode(key.sign(cadena.encode("utf-8"), padding.PKCS1v15(), hashes.SHA256())).decode()
-    complemento = root.find("{%s}Complemento" % CFDI)
-    if complemento is None:
-        complemento = etree.Element("{%s}Complemento" % CFDI)
-        addenda = root.find("{%s}Addenda" % CFDI)
-        if addenda is not None:
-            addenda.addprevious(complemento)
-        else:
-            root.append(complemento)
-    tfd = etree.SubElement(complemento, "{%s}TimbreFiscalDigital" % TFD, nsmap={"tfd": TFD, "xsi": XSI})
+    tfd = etree.Element("{%s}TimbreFiscalDigital" % TFD, nsmap={"tfd": TFD, "xsi": XSI})
     tfd.set("{%s}schemaLocation" % XSI, TFD + " http://www.sat.gob.mx/sitio_internet/cfd/TimbreFiscalDigital/"
                                              "TimbreFiscalDigitalv11.xsd")
-    tfd.set("Version", "1.1")
+    if version is not None:
+        tfd.set("Version", version)
     tfd.set("UUID", uuid)
     tfd.set("FechaTimbrado", fecha)
     tfd.set("RfcProvCertif", rfc)
@@ -58,6 +51,20 @@ def stamp(document, certificate_der, key, uuid, fecha, rfc, leyenda=None):
     tfd.set("SelloCFD", sello)
     tfd.set("NoCertificadoSAT", number)
     tfd.set("SelloSAT", sello_sat)
+    return tfd
+
+
+def stamp(document, certificate_der, key, uuid, fecha, rfc, leyenda=None):
+    root = etree.fromstring(document, etree.XMLParser(resolve_entities=False, no_network=True))
+    complemento = root.find("{%s}Complemento" % CFDI)
+    if complemento is None:
+        complemento = etree.Element("{%s}Complemento" % CFDI)
+        addenda = root.find("{%s}Addenda" % CFDI)
+        if addenda is not None:
+            addenda.addprevious(complemento)
+        else:
+            root.append(complemento)
+    complemento.append(timbre(root.get("Sello"), certificate_der, key, uuid, fecha, rfc, leyenda))
     return etree.tostring(root, xml_declaration=True, encoding="UTF-8")
 
 
