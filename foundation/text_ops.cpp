@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::size_t kFormatLimit = 111;
 
-// One conversion specification of wsprintfA: flags, width, precision, size prefix, type.
+// One placeholder of a wsprintfA format: flags, width, precision, size prefix, type.
 struct Spec {
   bool left = false, plus = false, space = false, zero = false, alt = false;
   int width = 0;
