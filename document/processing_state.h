@@ -6,11 +6,12 @@
 #include <cstdint>
 
 #include "document/result_text.h"
+#include "foundation/build_identity.h"
 
 namespace flnx::timbrado {
 
-inline constexpr const char* kBuildTag = "flnx250215v2.0.0.2";
-inline constexpr const char* kPlatform = "x64";
+inline constexpr const char* kBuildTag = flnx::kBuildTag.data();
+inline constexpr const char* kPlatform = flnx::kPlatformName.data();
 
 struct ProcessingState {
   bool DemoMode = false;

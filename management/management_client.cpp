@@ -7,6 +7,7 @@
 #include "foundation/time_stamp.h"
 #include "management/json_body.h"
 #include "management/json_reply.h"
+#include "foundation/build_identity.h"
 #include "management/rest_text.h"
 #include "platform/com_error.h"
 #include "platform/http/http_request.h"
@@ -16,7 +17,7 @@
 namespace flnx::management {
 namespace {
 
-constexpr std::int32_t kBannerNumber = 409600;
+constexpr std::int32_t kBannerNumber = kBannerModuleSize;
 
 }  // namespace
 

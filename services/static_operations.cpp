@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "document/processing_state.h"
+#include "foundation/build_identity.h"
 #include "foundation/text_ops.h"
 #include "foundation/time_stamp.h"
 #include "platform/text.h"
@@ -13,7 +14,7 @@
 namespace flnx::misc {
 namespace {
 
-constexpr std::int32_t kBannerNumber = 409600;
+constexpr std::int32_t kBannerNumber = kBannerModuleSize;
 
 // The log class always starts its file afresh; a session that continues an old log keeps the file
 // aside while the log is made and puts it back.
