@@ -78,6 +78,21 @@ inline std::string Hex(const void* data, std::size_t size) {
   return out;
 }
 
+// The SAT's test CSD, as a stamping run leaves it in a document head before sealing.
+inline void LoadSatCsdInto(timbrado::TimbradoBase& head) {
+  X509Ptr cert;
+  CsdInfo info;
+  std::int32_t status = 0;
+  std::string message, log;
+  ASSERT_EQ(ReadCsdCertificate(SatCer(), cert, info, status, message, false, {}, {}, log), 0) << message;
+  EvpPkeyPtr key;
+  ASSERT_EQ(ReadKeyFile(SatKey(), kSatPassword, key, status, message, log), 0) << message;
+  head.Csd.NoCertificado = info.NoCertificado;
+  head.Csd.Certificado = info.Certificado;
+  head.Certificate.reset(cert.release(), X509_free);
+  head.PrivateKey.reset(key.release(), EVP_PKEY_free);
+}
+
 // A document head holding `rootXml` under its TemplateRoot, as a builder or the whole-document
 // replacement leaves it. Kind 1 is CFDI 4.0, kind 2 Retenciones 2.0.
 struct TestDocument : timbrado::TimbradoBase {
@@ -92,20 +107,7 @@ struct TestDocument : timbrado::TimbradoBase {
   xml::Node CopyRoot() const { return ValidatedCopy ? ValidatedCopy->DocumentElement() : xml::Node(); }
   std::string LogText() const { return Log.GetLogText(); }
 
-  // The SAT's test CSD, as a stamping run leaves it in the head before sealing.
-  void LoadSatCsd() {
-    X509Ptr cert;
-    CsdInfo info;
-    std::int32_t status = 0;
-    std::string message, log;
-    ASSERT_EQ(ReadCsdCertificate(SatCer(), cert, info, status, message, false, {}, {}, log), 0) << message;
-    EvpPkeyPtr key;
-    ASSERT_EQ(ReadKeyFile(SatKey(), kSatPassword, key, status, message, log), 0) << message;
-    Csd.NoCertificado = info.NoCertificado;
-    Csd.Certificado = info.Certificado;
-    Certificate.reset(cert.release(), X509_free);
-    PrivateKey.reset(key.release(), EVP_PKEY_free);
-  }
+  void LoadSatCsd() { LoadSatCsdInto(*this); }
 };
 
 // The schema rows of the resource table of one validation set (with the TimbreFiscalDigital):
