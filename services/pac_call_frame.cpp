@@ -89,6 +89,12 @@ PacReply CallPac(StaticOperations& session, const PacAddress& address, std::stri
     reply.outcome = PacReply::Outcome::TransportFailed;
     return reply;
   }
+  return ReadPacReply(session, text, options);
+}
+
+PacReply ReadPacReply(StaticOperations& session, std::string_view text, const ReplyOptions& options) {
+  PacReply reply;
+  const std::string& op = session.OperationName;
   if (options.debugLine) session.Log.LogDebug4("FLNX", op, "soapResponse", text);
   if (!reply.document.LoadXml(text, {.allowHugeText = options.largeText})) {
     session.Log.Log4("FLNX", op, "Response.Error", options.parseError);

@@ -75,6 +75,10 @@ struct PacReply {
 PacReply CallPac(StaticOperations& session, const PacAddress& address, std::string_view request,
                  const ReplyOptions& options = {});
 
+// The reading step of CallPac on a reply already received: the reply's debug line when asked
+// for, the parse and the answer element, with the same log lines.
+PacReply ReadPacReply(StaticOperations& session, std::string_view text, const ReplyOptions& options = {});
+
 // Every element below the document element whose qualified name is exactly `name`, in document
 // order.
 std::vector<xml::Node> ElementsNamed(const xml::Document& document, std::string_view name);
