@@ -1,7 +1,6 @@
 #include "foundation/file_helpers.h"
 
 #include <minizip/unzip.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -93,10 +92,8 @@ SaveStreamResult SaveStream(std::string_view base64, std::string_view path, std:
     log += "|*|SaveStream|Stream.Invalid|*|\n";
     return SaveStreamResult::InvalidStream;
   }
-  const std::string temp = target + ".part" + std::to_string(::getpid());
   const std::string_view bytes(reinterpret_cast<const char*>(decoded->data()), decoded->size());
-  if (target.empty() || Failed(WriteBinaryFile(temp, bytes)) || std::rename(temp.c_str(), target.c_str()) != 0) {
-    if (!target.empty()) std::remove(temp.c_str());
+  if (Failed(WriteBinaryFile(target, bytes))) {
     log += "|*|SaveStream|File.Result.Save.Failed. Invalid Path or Permissions issue at " + target + "|*|\n";
     return SaveStreamResult::CannotCreate;
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/text_ops.h"
+#include "platform/file_write.h"
 #include "platform/text.h"
 
 namespace flnx {
@@ -13,13 +14,18 @@ namespace {
 
 std::string PathString(std::string_view p) { return std::string(p); }
 
-HResult WriteFileMode(std::string_view path, std::string_view bytes, const char* mode) {
-  if (path.empty()) return kE_FAIL;
-  std::FILE* f = std::fopen(PathString(path).c_str(), mode);
-  if (!f) return kE_FAIL;
-  const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  return ok && closed ? kS_OK : kE_FAIL;
+// A log grows piece by piece; a piece the disk refuses is skipped.
+void AppendBytes(std::string_view path, std::string_view bytes) {
+  if (path.empty()) return;
+  std::FILE* f = std::fopen(PathString(path).c_str(), "ab");
+  if (!f) return;
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// Whole files replace the old one only once they are written completely.
+HResult ReplaceBytes(std::string_view path, std::string_view bytes) {
+  return ReplaceFileContents(PathString(path), bytes) == FileWrite::Written ? kS_OK : kE_FAIL;
 }
 
 }  // namespace
@@ -106,15 +112,15 @@ void Logger::LogCall(std::int32_t kind, std::string_view name, std::span<const s
 }
 
 void AppendTextToFile(std::string_view path, std::string_view text) {
-  WriteFileMode(path, ToTextMode(Utf8ToAnsi(text)), "ab");
+  AppendBytes(path, ToTextMode(Utf8ToAnsi(text)));
 }
 
 HResult WriteTextToFile(std::string_view path, std::string_view text) {
-  return WriteFileMode(path, ToTextMode(Utf8ToAnsi(text)), "wb");
+  return ReplaceBytes(path, ToTextMode(Utf8ToAnsi(text)));
 }
 
 HResult WriteBinaryFile(std::string_view path, std::string_view bytes) {
-  return WriteFileMode(path, bytes, "wb");
+  return ReplaceBytes(path, bytes);
 }
 
 bool FileExists(std::string_view path) {

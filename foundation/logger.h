@@ -92,9 +92,11 @@ std::string BuildCallTraceLine(std::int32_t kind, std::string_view name,
 
 // Appends the Windows-1252 form of the text in text mode; a file that does not open is skipped.
 void AppendTextToFile(std::string_view path, std::string_view text);
-// Creates or truncates the file and writes the text in text mode: 0, or E_FAIL when it does not open.
+// Creates or replaces the file with the text in text mode: 0, or E_FAIL when it cannot be created or
+// written. A failed write leaves an existing file as it was.
 HResult WriteTextToFile(std::string_view path, std::string_view text);
-// Writes bytes unchanged (binary mode): 0, or E_FAIL when the file does not open or the write fails.
+// Writes bytes unchanged (binary mode): 0, or E_FAIL when the file cannot be created or written; a
+// failed write leaves an existing file as it was.
 HResult WriteBinaryFile(std::string_view path, std::string_view bytes);
 // True when the path names a regular file that opens for reading.
 bool FileExists(std::string_view path);

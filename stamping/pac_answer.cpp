@@ -1,5 +1,7 @@
 #include "stamping/pac_answer.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -69,10 +71,15 @@ void SavePacPicture(TimbradoBase& doc, const std::string& pngPath) {
   doc.Log.Log3("Timbra.Response", "SaveQrPng", "Passed");
 }
 
+// Opens P for writing without truncating it: a P already there keeps its bytes until the new
+// document has been written whole.
 bool CanWrite(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  struct stat st{};
+  const bool existed = ::lstat(path.c_str(), &st) == 0;
+  std::FILE* f = std::fopen(path.c_str(), "ab");
   if (f == nullptr) return false;
   std::fclose(f);
+  if (!existed) std::remove(path.c_str());
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "platform/com_error.h"
+#include "platform/file_write.h"
 #include "platform/xml/xml_internal.h"
 
 namespace flnx::xml {
@@ -165,11 +166,7 @@ std::string Document::Xml() const {
 }
 
 bool Document::Save(const std::string& path) const {
-  const std::string text = Xml();
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return (std::fclose(f) == 0) && written;
+  return ReplaceFileContents(path, Xml()) == FileWrite::Written;
 }
 
 std::pair<int, int> Document::SourcePosition(Node element) const {
