@@ -194,16 +194,21 @@ HResult InvokeRestJson(bool useHttps, std::string_view method, std::string_view 
     case Exchange::Outcome::kAnswered:
       break;
   }
-  if (x.status != 200 || x.text.empty()) {
-    onError(3, x.statusText);
+  return ReadRestJsonAnswer(x.status, x.statusText, x.text, answer, onError, log);
+}
+
+HResult ReadRestJsonAnswer(int status, std::string_view statusText, std::string_view text,
+                           rapidjson::Document& answer, const ErrorCallback& onError, Logger& log) {
+  if (status != 200 || text.empty()) {
+    onError(3, std::string(statusText));
     log.Log3("Comm", "Invoke", "Failed");
-    log.LogDebug3("Comm", "ResponseBody", x.text);
+    log.LogDebug3("Comm", "ResponseBody", text);
     return kE_FAIL;
   }
   log.Log3("Comm", "Invoke", "Passed");
-  const std::string ansi = Utf8ToAnsi(x.text);
+  const std::string ansi = Utf8ToAnsi(text);
   answer.Parse(ansi.c_str(), ansi.size());
-  log.LogDebug3("Comm", "Response.Content", x.text);
+  log.LogDebug3("Comm", "Response.Content", text);
   if (answer.HasParseError()) {
     onError(2, "JSONINVALID");
     return kE_FAIL;

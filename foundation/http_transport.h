@@ -52,6 +52,11 @@ HResult InvokeRestJson(bool useHttps, std::string_view method, std::string_view 
                        std::string_view apiKey, std::string_view body, rapidjson::Document& answer,
                        ErrorCallback onError, Logger& log);
 
+// The answer step of InvokeRestJson, apart from the exchange: a received status, status text and
+// decoded answer text become its result, callback and log lines as described there.
+HResult ReadRestJsonAnswer(int status, std::string_view statusText, std::string_view text,
+                           rapidjson::Document& answer, const ErrorCallback& onError, Logger& log);
+
 // The body as the debug log shows it: the content of every element whose local name is keypwd
 // or keyBase64 (any prefix, any letter case) replaced by "*****", CDATA sections included.
 std::string MaskSoapSecrets(std::string_view body);
