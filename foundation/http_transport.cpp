@@ -207,7 +207,8 @@ HResult ReadRestJsonAnswer(int status, std::string_view statusText, std::string_
   }
   log.Log3("Comm", "Invoke", "Passed");
   const std::string ansi = Utf8ToAnsi(text);
-  answer.Parse(ansi.c_str(), ansi.size());
+  // Iterative: the recursive reader runs out of stack on an answer nested some 100000 deep.
+  answer.Parse<rapidjson::kParseIterativeFlag>(ansi.c_str(), ansi.size());
   log.LogDebug3("Comm", "Response.Content", text);
   if (answer.HasParseError()) {
     onError(2, "JSONINVALID");

@@ -78,7 +78,8 @@ std::int32_t ManagementClient::Request(std::string_view method, std::string_view
 
 std::int32_t ManagementClient::ReadReply() {
   const std::string ansi = Utf8ToAnsi(ReplyText);
-  Reply.Parse(ansi.data(), ansi.size());
+  // Iterative: the recursive reader runs out of stack on a reply nested some 100000 deep.
+  Reply.Parse<rapidjson::kParseIterativeFlag>(ansi.data(), ansi.size());
   if (Reply.HasParseError()) {
     Log.Log2("FLNX.Management.Response.Error", "MANAGEMENT_ERROR_JSONINVALID");
     if (Log.IsDebug()) Log.Log2("FLNX.Management.Response.Content", ReplyText);
