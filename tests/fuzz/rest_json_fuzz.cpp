@@ -15,6 +15,17 @@
 #include "platform/http/http_request.h"
 #include "platform/text.h"
 
+namespace {
+
+std::string Written(const rapidjson::Document& doc) {
+  rapidjson::StringBuffer out;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+  if (!doc.Accept(writer)) return {};
+  return std::string(out.GetString(), out.GetSize());
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t eol = input.find('\n');
@@ -35,12 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (flnx::Failed(hr)) return 0;
   if (answer.HasParseError()) std::abort();
 
-  // What was accepted is one JSON value: written out and read again it is the same value.
-  rapidjson::StringBuffer out;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(out);
-  if (!answer.Accept(writer)) return 0;  // a NaN or infinity read from a huge number cannot be written
+  // What was accepted is one JSON value: written out, read again and written out once more it
+  // gives the same text (compared as text, since an object may repeat a name). The writer gives
+  // each number the shortest digits that read back exactly, which takes the full-precision reader
+  // (the default one may miss a long number's last bit).
+  // The writer recurses: leave answers that may nest deeper than its stack to the reader alone.
+  if (size > 65536) return 0;
+  const std::string once = Written(answer);
+  if (once.empty()) return 0;  // a NaN or infinity read from a huge number cannot be written
   rapidjson::Document again;
-  again.Parse(out.GetString(), out.GetSize());
-  if (again.HasParseError() || again != answer) std::abort();
+  again.Parse<rapidjson::kParseFullPrecisionFlag>(once.c_str(), once.size());
+  if (again.HasParseError() || Written(again) != once) std::abort();
   return 0;
 }
