@@ -9,6 +9,7 @@
 #include "stamping/credential_cache.h"
 #include "stamping/csd_info.h"
 #include "stamping/input_file.h"
+#include "stamping/key_derivation_cost.h"
 
 namespace flnx {
 namespace {
@@ -61,7 +62,7 @@ HResult ReadKeyFile(std::string_view path, std::string_view password, EvpPkeyPtr
   if (!FindCachedKey(cacheId, loaded)) {
     const auto* p = reinterpret_cast<const unsigned char*>(file.bytes.data());
     std::unique_ptr<X509_SIG, X509SigDeleter> encrypted(d2i_X509_SIG(nullptr, &p, long(file.bytes.size())));
-    if (!encrypted) return invalid();
+    if (!encrypted || KeyDerivationTooCostly(encrypted.get())) return invalid();
     std::unique_ptr<PKCS8_PRIV_KEY_INFO, KeyInfoDeleter> decrypted(
         PKCS8_decrypt_ex(encrypted.get(), pass.bytes.data(), int(pass.bytes.size()), nullptr, nullptr));
     if (!decrypted)
