@@ -6,35 +6,12 @@
 #include <span>
 #include <string_view>
 
+#include "flnx/document.h"  // the codes themselves (enum flnx_result_code)
+
 namespace flnx::timbrado {
 
-enum ResultCode : std::int32_t {
-  FLNX_OK = 0,
-  FLNX_ERROR_UNKVER = -1,
-  FLNX_ERROR_VALIDA = -2,
-  FLNX_ERROR_CSDOPEN = -3,
-  FLNX_ERROR_CSDRFC = -4,
-  FLNX_ERROR_CSDFECHA = -5,
-  FLNX_ERROR_KEYOPEN = -6,
-  FLNX_ERROR_KEYPWD = -7,
-  FLNX_ERROR_CSDKEYMATCH = -8,
-  FLNX_ERROR_CADENAPIPA = -9,
-  FLNX_ERROR_WS = -10,
-  FLNX_ERROR_NET = -11,
-  FLNX_ERROR_SERVER = -12,
-  FLNX_ERROR_MSXML = -14,
-  FLNX_ERROR_GENSOAP = -15,
-  FLNX_ERROR_SETPAC = -16,
-  FLNX_ERROR_NOFILE = -17,
-  FLNX_ERROR_MAXFILESIZE = -18,
-  FLNX_ERROR_FILLABORT = -19,
-  FLNX_ERROR_UNPROCESSED = -20,
-  FLNX_ERROR_FIRMASELLO = -21,
-  FLNX_ERROR_LOCALOTRO = -22,
-  FLNX_ERROR_INVALIDRESPONSE = -23,
-};
-
-// "FLNX_OK", "FLNX_ERROR_WS", ...; "UNK" for a code without a name.
+// "FLNX_OK", "FLNX_ERROR_WS", ...; "UNK" for a code without a name. Generated from the export
+// table with the codes (result_code_names.cpp in the build tree).
 std::string_view ResultCodeName(std::int32_t code);
 
 inline constexpr std::int32_t kFirstResultIndex = 1;

@@ -3,7 +3,8 @@
 # libflnx.so is that archive linked whole, exporting exactly the table's names.
 file(GLOB FLNX_EXPORT_TABLES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/exports/*.toml")
 set(FLNX_EXPORTS_GEN_DIR "${CMAKE_BINARY_DIR}/generated/exports")
-set(FLNX_EXPORT_SHIMS "${FLNX_EXPORTS_GEN_DIR}/script_names.cpp")
+set(FLNX_EXPORT_SHIMS "${FLNX_EXPORTS_GEN_DIR}/script_names.cpp"
+                      "${FLNX_EXPORTS_GEN_DIR}/result_code_names.cpp")
 foreach(table IN LISTS FLNX_EXPORT_TABLES)
   get_filename_component(family "${table}" NAME_WE)
   list(APPEND FLNX_EXPORT_SHIMS "${FLNX_EXPORTS_GEN_DIR}/exports_${family}.cpp")

@@ -72,12 +72,12 @@ std::int32_t MicroDatosFiscales(StaticOperations& session, std::string_view apik
   const std::string receptor = AnsiForm(ToUpper(rfcReceptor));
   const std::string upperNombre = AnsiForm(ToUpper(nombre));
 
-  std::int32_t status = timbrado::FLNX_ERROR_UNPROCESSED;
+  std::int32_t status = FLNX_ERROR_UNPROCESSED;
   std::string message, trace;
   if (CerKeyMatch(rfcEmisor, cer, key, keypwd, status, message, trace) != 0) {
     log.Write(trace);
     log.Log4("FLNX", operation, "Response", "CSD/KEY are not pairs or keypass is invalid");
-    return timbrado::FLNX_ERROR_CSDOPEN;
+    return FLNX_ERROR_CSDOPEN;
   }
   log.Log3("FLNX", operation, "CSD/KEY files are valid");
 

@@ -143,7 +143,7 @@ HResult ReadCsdCertificate(std::string_view path, X509Ptr& cert, CsdInfo& info, 
   log += "\n|*|";
   const InputFile file = ReadInputFile(path, kCertificateFileLimit);
   if (file.outcome == InputFile::Outcome::OpenFailed) {
-    Fail({timbrado::FLNX_ERROR_CSDOPEN,
+    Fail({FLNX_ERROR_CSDOPEN,
           "Error [" + FormatNumber(file.openError, "%i") +
               "] opening CSD file. It's possible that file doesn't exist or is damaged",
           "Cert.Open.Failed|*|\n"},
@@ -160,7 +160,7 @@ HResult ReadCsdCertificate(std::string_view path, X509Ptr& cert, CsdInfo& info, 
       parsed.reset(d2i_X509(nullptr, &p, long(file.bytes.size())));
     }
     if (!parsed) {
-      Fail({timbrado::FLNX_ERROR_CSDOPEN, "Error opening CSD file. CSD is invalid", "Cert.Invalid|*|\n"}, status,
+      Fail({FLNX_ERROR_CSDOPEN, "Error opening CSD file. CSD is invalid", "Cert.Invalid|*|\n"}, status,
            message, log);
       return kE_FAIL;
     }
@@ -176,12 +176,12 @@ HResult ReadCsdCertificate(std::string_view path, X509Ptr& cert, CsdInfo& info, 
 
   if (!rfc.empty() && rfc != info.Rfc) {
     Fail(
-        {timbrado::FLNX_ERROR_CSDRFC, "El RFC del emisor no corresponde con el RFC del CSD", "Cert.RFC.Missmatch|*|\n"},
+        {FLNX_ERROR_CSDRFC, "El RFC del emisor no corresponde con el RFC del CSD", "Cert.RFC.Missmatch|*|\n"},
         status, message, log);
     return kE_FAIL;
   }
   if (!documentDate.empty() && !WithinValidity(cert.get(), documentDate)) {
-    Fail({timbrado::FLNX_ERROR_CSDFECHA,
+    Fail({FLNX_ERROR_CSDFECHA,
           "La fecha " + std::string(documentDate) + " esta fuera de la vigencia del certificado " + info.NotBefore +
               "/" + info.NotAfter,
           "Cert.Vigencia.Invalida|*|\n"},

@@ -13,7 +13,7 @@ std::int32_t CerKeyMatch(std::string_view rfc, std::string_view certificatePath,
                          std::string_view password, std::int32_t& status, std::string& message, std::string& log) {
   log += "|*|CerKeyMatch|" + std::string(rfc) + "|" + std::string(certificatePath) + "|" + std::string(keyPath) +
          "|*****|*|";
-  status = timbrado::FLNX_ERROR_UNPROCESSED;
+  status = FLNX_ERROR_UNPROCESSED;
   message.clear();
   EnsureCryptoInitialized();
 
@@ -38,7 +38,7 @@ std::int32_t CerKeyMatch(std::string_view rfc, std::string_view certificatePath,
   ERR_clear_error();
   if (!pair) {
     log += "|*|CerKeyMatch|CSD.KEY.Match|Failed|CSD and KEY file are not pairs|*|\n";
-    return timbrado::FLNX_ERROR_CSDKEYMATCH;
+    return FLNX_ERROR_CSDKEYMATCH;
   }
   log += "|*|CerKeyMatch|CSD.KEY.Match|Passed|*|\n";
   return 0;
@@ -46,7 +46,7 @@ std::int32_t CerKeyMatch(std::string_view rfc, std::string_view certificatePath,
 
 std::int32_t CerKeyMatchResult(std::string_view rfc, std::string_view certificatePath, std::string_view keyPath,
                                std::string_view password) {
-  std::int32_t status = timbrado::FLNX_ERROR_UNPROCESSED;
+  std::int32_t status = FLNX_ERROR_UNPROCESSED;
   std::string message, log;
   return CerKeyMatch(rfc, certificatePath, keyPath, password, status, message, log);
 }

@@ -45,12 +45,12 @@ HResult ReadKeyFile(std::string_view path, std::string_view password, EvpPkeyPtr
   log += "\n|*|";
   const InputFile file = ReadInputFile(path, kKeyFileLimit);
   if (file.outcome == InputFile::Outcome::OpenFailed)
-    return Fail(timbrado::FLNX_ERROR_KEYOPEN,
+    return Fail(FLNX_ERROR_KEYOPEN,
                 "Error [" + FormatNumber(file.openError, "%i") +
                     "] opening KEY file. It's possible that file doesn't exist or is damaged",
                 "KEY.Open.Failed|*|", status, message, log);
   const auto invalid = [&] {
-    return Fail(timbrado::FLNX_ERROR_KEYOPEN, "Error opening KEY file. KEY is invalid", "KEY.Invalid|*|", status,
+    return Fail(FLNX_ERROR_KEYOPEN, "Error opening KEY file. KEY is invalid", "KEY.Invalid|*|", status,
                 message, log);
   };
   if (file.outcome != InputFile::Outcome::Read) return invalid();
@@ -66,7 +66,7 @@ HResult ReadKeyFile(std::string_view path, std::string_view password, EvpPkeyPtr
     std::unique_ptr<PKCS8_PRIV_KEY_INFO, KeyInfoDeleter> decrypted(
         PKCS8_decrypt_ex(encrypted.get(), pass.bytes.data(), int(pass.bytes.size()), nullptr, nullptr));
     if (!decrypted)
-      return Fail(timbrado::FLNX_ERROR_KEYPWD, "El password del fichero key es incorrecto", "KEY.Pass.Invalid|*|",
+      return Fail(FLNX_ERROR_KEYPWD, "El password del fichero key es incorrecto", "KEY.Pass.Invalid|*|",
                   status, message, log);
     loaded.reset(EVP_PKCS82PKEY_ex(decrypted.get(), nullptr, nullptr));
     // Only an RSA key can seal; anything else is reported as an unusable key file.

@@ -72,7 +72,7 @@ HResult VerifySignature(std::string_view text, std::string_view certificatePath,
 
   X509Ptr cert;
   CsdInfo info;
-  std::int32_t status = timbrado::FLNX_ERROR_UNPROCESSED;
+  std::int32_t status = FLNX_ERROR_UNPROCESSED;
   std::string message, readerLog;
   if (Failed(ReadCsdCertificate(certificatePath, cert, info, status, message, true, rfc, {}, readerLog))) {
     logger.Log4("VerifySignature", "Certificate", "Failed.ExitCode: " + FormatNumber(status, "%i"), message);
@@ -112,7 +112,7 @@ HResult FirmaTexto(std::string_view text, std::string_view certificatePath, std:
 
   X509Ptr cert;
   CsdInfo info;
-  std::int32_t status = timbrado::FLNX_ERROR_UNPROCESSED;
+  std::int32_t status = FLNX_ERROR_UNPROCESSED;
   std::string message, readerLog;
   if (Failed(ReadCsdCertificate(certificatePath, cert, info, status, message, false, {}, {}, readerLog))) {
     log.Log3("CSD.Read", "Failed", message);

@@ -16,7 +16,7 @@ struct ReadOutcome {
   HResult hr;
   X509Ptr cert;
   CsdInfo info;
-  std::int32_t status = timbrado::FLNX_ERROR_UNPROCESSED;
+  std::int32_t status = FLNX_ERROR_UNPROCESSED;
   std::string message, log;
 };
 
@@ -39,7 +39,7 @@ TEST(CsdCertificate, SatTestCertificateGivesItsCsdInfo) {
   EXPECT_EQ(r.info.Certificado, test::Run("base64 -w0 " + test::ShellQuote(test::SatCer())).out);
   // Check switch off: the log stays open after the RFC, and status and message are untouched.
   EXPECT_EQ(r.log, "\n|*|Cert.Open.Success|Cert.SafeRFC|EKU9003173C9|");
-  EXPECT_EQ(r.status, timbrado::FLNX_ERROR_UNPROCESSED);
+  EXPECT_EQ(r.status, FLNX_ERROR_UNPROCESSED);
   EXPECT_EQ(r.message, "");
 }
 
@@ -101,15 +101,15 @@ TEST(CsdCertificate, ChecksOfRfcAndDocumentDate) {
       {f / "valid.cer", "", "", 0},
       {f / "valid.cer", "AAA010101AAA", "2019-12-31T18:00:00", 0},  // NotBefore to the second
       {f / "valid.cer", "", "2049-12-31T17:59:59", 0},              // NotAfter to the second
-      {f / "valid.cer", "", "2019-12-31T17:59:59", timbrado::FLNX_ERROR_CSDFECHA},
-      {f / "valid.cer", "", "2049-12-31T18:00:00", timbrado::FLNX_ERROR_CSDFECHA},
-      {f / "valid.cer", "", "2024-13-01T00:00:00", timbrado::FLNX_ERROR_CSDFECHA},
-      {f / "expired.cer", "", "2024-06-01T12:00:00", timbrado::FLNX_ERROR_CSDFECHA},
-      {f / "future.cer", "", "2024-06-01T12:00:00", timbrado::FLNX_ERROR_CSDFECHA},
+      {f / "valid.cer", "", "2019-12-31T17:59:59", FLNX_ERROR_CSDFECHA},
+      {f / "valid.cer", "", "2049-12-31T18:00:00", FLNX_ERROR_CSDFECHA},
+      {f / "valid.cer", "", "2024-13-01T00:00:00", FLNX_ERROR_CSDFECHA},
+      {f / "expired.cer", "", "2024-06-01T12:00:00", FLNX_ERROR_CSDFECHA},
+      {f / "future.cer", "", "2024-06-01T12:00:00", FLNX_ERROR_CSDFECHA},
       {f / "beyond2050.cer", "", "2052-03-01T10:00:00", 0},  // GeneralizedTime
-      {f / "other.cer", "AAA010101AAA", "2024-06-01T12:00:00", timbrado::FLNX_ERROR_CSDRFC},
-      {test::SatCer(), "eku9003173c9", "", timbrado::FLNX_ERROR_CSDRFC},
-      {f / "noid.cer", "AAA010101AAA", "", timbrado::FLNX_ERROR_CSDRFC},
+      {f / "other.cer", "AAA010101AAA", "2024-06-01T12:00:00", FLNX_ERROR_CSDRFC},
+      {test::SatCer(), "eku9003173c9", "", FLNX_ERROR_CSDRFC},
+      {f / "noid.cer", "AAA010101AAA", "", FLNX_ERROR_CSDRFC},
       {f / "enye.cer",
        "AA\xC3\x91"
        "010101AAA",
@@ -124,14 +124,14 @@ TEST(CsdCertificate, ChecksOfRfcAndDocumentDate) {
     if (c.status == 0) {
       EXPECT_EQ(r.hr, kS_OK) << r.message;
       EXPECT_TRUE(r.log.ends_with("|Cert.RFC.Match|*|\n")) << r.log;
-    } else if (c.status == timbrado::FLNX_ERROR_CSDRFC) {
+    } else if (c.status == FLNX_ERROR_CSDRFC) {
       EXPECT_EQ(r.hr, kE_FAIL);
-      EXPECT_EQ(r.status, timbrado::FLNX_ERROR_CSDRFC);
+      EXPECT_EQ(r.status, FLNX_ERROR_CSDRFC);
       EXPECT_EQ(r.message, "El RFC del emisor no corresponde con el RFC del CSD");
       EXPECT_TRUE(r.log.ends_with("|Cert.RFC.Missmatch|*|\n")) << r.log;
     } else {
       EXPECT_EQ(r.hr, kE_FAIL);
-      EXPECT_EQ(r.status, timbrado::FLNX_ERROR_CSDFECHA);
+      EXPECT_EQ(r.status, FLNX_ERROR_CSDFECHA);
       EXPECT_EQ(r.message,
                 "La fecha " + std::string(c.date) + " " + outside + r.info.NotBefore + "/" + r.info.NotAfter);
       EXPECT_TRUE(r.log.ends_with("|Cert.Vigencia.Invalida|*|\n")) << r.log;
@@ -166,7 +166,7 @@ TEST(CsdCertificate, UnreadableCertificates) {
     r.info.Rfc = "kept";
     r.hr = ReadCsdCertificate(c.path, r.cert, r.info, r.status, r.message, true, "", "", r.log);
     EXPECT_EQ(r.hr, kE_FAIL) << c.path;
-    EXPECT_EQ(r.status, timbrado::FLNX_ERROR_CSDOPEN);
+    EXPECT_EQ(r.status, FLNX_ERROR_CSDOPEN);
     EXPECT_EQ(r.message, c.message);
     EXPECT_EQ(r.log, "\n|*|" + c.piece);
     EXPECT_EQ(r.info.Rfc, "kept");
@@ -189,7 +189,7 @@ TEST(CsdCertificate, ChangedFileIsReadAgain) {
 struct KeyOutcome {
   HResult hr;
   EvpPkeyPtr key;
-  std::int32_t status = timbrado::FLNX_ERROR_UNPROCESSED;
+  std::int32_t status = FLNX_ERROR_UNPROCESSED;
   std::string message, log;
 };
 
@@ -211,21 +211,21 @@ TEST(CsdPrivateKey, ReadsAndRefuses) {
        "se\xC3\xB1"
        "a",
        0, "", "KEY.Open.Success|*|"},
-      {f / "enye_password.key", "sena", timbrado::FLNX_ERROR_KEYPWD, "El password del fichero key es incorrecto",
+      {f / "enye_password.key", "sena", FLNX_ERROR_KEYPWD, "El password del fichero key es incorrecto",
        "KEY.Pass.Invalid|*|"},
-      {test::SatKey(), "12345678A", timbrado::FLNX_ERROR_KEYPWD, "El password del fichero key es incorrecto",
+      {test::SatKey(), "12345678A", FLNX_ERROR_KEYPWD, "El password del fichero key es incorrecto",
        "KEY.Pass.Invalid|*|"},
-      {test::SatKey(), "", timbrado::FLNX_ERROR_KEYPWD, "El password del fichero key es incorrecto",
+      {test::SatKey(), "", FLNX_ERROR_KEYPWD, "El password del fichero key es incorrecto",
        "KEY.Pass.Invalid|*|"},
       // A right password after a wrong one, and a wrong one after a right one: nothing is remembered wrongly.
       {test::SatKey(), test::kSatPassword, 0, "", "KEY.Open.Success|*|"},
-      {test::SatKey(), "12345678b", timbrado::FLNX_ERROR_KEYPWD, "El password del fichero key es incorrecto",
+      {test::SatKey(), "12345678b", FLNX_ERROR_KEYPWD, "El password del fichero key es incorrecto",
        "KEY.Pass.Invalid|*|"},
-      {f / "missing.key", test::kSatPassword, timbrado::FLNX_ERROR_KEYOPEN,
+      {f / "missing.key", test::kSatPassword, FLNX_ERROR_KEYOPEN,
        "Error [2] opening KEY file. It's possible that file doesn't exist or is damaged", "KEY.Open.Failed|*|"},
-      {test::SatCer(), test::kSatPassword, timbrado::FLNX_ERROR_KEYOPEN, "Error opening KEY file. KEY is invalid",
+      {test::SatCer(), test::kSatPassword, FLNX_ERROR_KEYOPEN, "Error opening KEY file. KEY is invalid",
        "KEY.Invalid|*|"},
-      {f / "key.pem", test::kSatPassword, timbrado::FLNX_ERROR_KEYOPEN, "Error opening KEY file. KEY is invalid",
+      {f / "key.pem", test::kSatPassword, FLNX_ERROR_KEYOPEN, "Error opening KEY file. KEY is invalid",
        "KEY.Invalid|*|"},
   };
   for (const auto& c : cases) {
@@ -235,7 +235,7 @@ TEST(CsdPrivateKey, ReadsAndRefuses) {
     if (c.status == 0) {
       EXPECT_EQ(r.hr, kS_OK);
       EXPECT_TRUE(r.key);
-      EXPECT_EQ(r.status, timbrado::FLNX_ERROR_UNPROCESSED);
+      EXPECT_EQ(r.status, FLNX_ERROR_UNPROCESSED);
     } else {
       EXPECT_EQ(r.hr, kE_FAIL);
       EXPECT_FALSE(r.key);
@@ -251,7 +251,7 @@ TEST(CerKeyMatch, PassingPairWritesEveryPieceInOrder) {
   const auto result =
       CerKeyMatch("EKU9003173C9", test::SatCer(), test::SatKey(), test::kSatPassword, status, message, log);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(status, timbrado::FLNX_ERROR_UNPROCESSED);
+  EXPECT_EQ(status, FLNX_ERROR_UNPROCESSED);
   EXPECT_EQ(message, "");
   EXPECT_EQ(log, "|*|CerKeyMatch|EKU9003173C9|" + test::SatCer() + "|" + test::SatKey() + "|*****|*|" +
                      "\n|*|Cert.Open.Success|Cert.SafeRFC|EKU9003173C9|Cert.RFC.Match|*|\n"
@@ -277,23 +277,23 @@ TEST(CerKeyMatch, EveryOutcome) {
       {"AAA010101AAA", f / "future.cer", f / "csd.key", pw, 0, "|CSD.KEY.Match|Passed|*|\n"},
       {enye, f / "enye.cer", f / "csd.key", pw, 0, "|CSD.KEY.Match|Passed|*|\n"},
       {"A&A010101AAA", f / "amp.cer", f / "csd.key", pw, 0, "|CSD.KEY.Match|Passed|*|\n"},
-      {"", f / "missing.cer", test::SatKey(), pw, timbrado::FLNX_ERROR_CSDOPEN,
+      {"", f / "missing.cer", test::SatKey(), pw, FLNX_ERROR_CSDOPEN,
        "Cert.Open.Failed|*|\n|*|CerKeyMatch|CSD.Read|Failed|Result|Error [2] opening CSD file. It's possible that "
        "file doesn't exist or is damaged|*|\n"},
-      {"", f / "valid.pem", test::SatKey(), pw, timbrado::FLNX_ERROR_CSDOPEN,
+      {"", f / "valid.pem", test::SatKey(), pw, FLNX_ERROR_CSDOPEN,
        "Cert.Invalid|*|\n|*|CerKeyMatch|CSD.Read|Failed|Result|Error opening CSD file. CSD is invalid|*|\n"},
-      {"AAA010101AAA", f / "other.cer", f / "csd.key", pw, timbrado::FLNX_ERROR_CSDRFC,
+      {"AAA010101AAA", f / "other.cer", f / "csd.key", pw, FLNX_ERROR_CSDRFC,
        "Cert.RFC.Missmatch|*|\n|*|CerKeyMatch|CSD.Read|Failed|Result|El RFC del emisor no corresponde con el RFC "
        "del CSD|*|\n"},
-      {"", test::SatCer(), f / "missing.key", pw, timbrado::FLNX_ERROR_KEYOPEN,
+      {"", test::SatCer(), f / "missing.key", pw, FLNX_ERROR_KEYOPEN,
        "|*|CerKeyMatch|CSD.Read|Passed|*|\n\n|*|KEY.Open.Failed|*|\n|*|CerKeyMatch|KEY.Read|Failed|Result|Error [2] "
        "opening KEY file. It's possible that file doesn't exist or is damaged|*|\n"},
-      {"", test::SatCer(), test::SatCer(), pw, timbrado::FLNX_ERROR_KEYOPEN,
+      {"", test::SatCer(), test::SatCer(), pw, FLNX_ERROR_KEYOPEN,
        "\n|*|KEY.Invalid|*|\n|*|CerKeyMatch|KEY.Read|Failed|Result|Error opening KEY file. KEY is invalid|*|\n"},
-      {"", test::SatCer(), test::SatKey(), "wrong", timbrado::FLNX_ERROR_KEYPWD,
+      {"", test::SatCer(), test::SatKey(), "wrong", FLNX_ERROR_KEYPWD,
        "\n|*|KEY.Pass.Invalid|*|\n|*|CerKeyMatch|KEY.Read|Failed|Result|El password del fichero key es "
        "incorrecto|*|\n"},
-      {"", test::SatCer(), f / "csd.key", pw, timbrado::FLNX_ERROR_CSDKEYMATCH,
+      {"", test::SatCer(), f / "csd.key", pw, FLNX_ERROR_CSDKEYMATCH,
        "|*|CerKeyMatch|KEY.Read|Passed|*|\n|*|CerKeyMatch|CSD.KEY.Match|Failed|CSD and KEY file are not pairs|*|\n"},
   };
   for (const auto& c : cases) {
@@ -303,8 +303,8 @@ TEST(CerKeyMatch, EveryOutcome) {
     EXPECT_EQ(CerKeyMatch(c.rfc, c.cer, c.key, c.password, status, message, log), c.result);
     EXPECT_TRUE(log.ends_with(c.tail)) << log;
     EXPECT_EQ(log.find(c.password + "|"), std::string::npos);
-    if (c.result == 0 || c.result == timbrado::FLNX_ERROR_CSDKEYMATCH) {
-      EXPECT_EQ(status, timbrado::FLNX_ERROR_UNPROCESSED);
+    if (c.result == 0 || c.result == FLNX_ERROR_CSDKEYMATCH) {
+      EXPECT_EQ(status, FLNX_ERROR_UNPROCESSED);
       EXPECT_EQ(message, "");
     } else {
       EXPECT_EQ(status, c.result);
