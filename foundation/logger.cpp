@@ -134,7 +134,10 @@ bool FileExists(std::string_view path) {
 }
 
 void DeleteFileQuietly(std::string_view path) {
-  if (!path.empty()) std::remove(PathString(path).c_str());
+  // Only files: a log named /dev/null or a pipe must not take the device or the pipe away.
+  struct stat st{};
+  if (path.empty() || ::lstat(PathString(path).c_str(), &st) != 0) return;
+  if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) std::remove(PathString(path).c_str());
 }
 
 }  // namespace flnx

@@ -100,7 +100,8 @@ HResult WriteTextToFile(std::string_view path, std::string_view text);
 HResult WriteBinaryFile(std::string_view path, std::string_view bytes);
 // True when the path names a regular file that opens for reading.
 bool FileExists(std::string_view path);
-// remove(); the result is what the callers ignore.
+// Removes a file or a symbolic link; a device, pipe or folder of that name stays. Failures are
+// ignored.
 void DeleteFileQuietly(std::string_view path);
 
 }  // namespace flnx

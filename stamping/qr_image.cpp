@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/text_ops.h"
+#include "platform/file_write.h"
 #include "platform/text.h"
 
 namespace flnx {
@@ -113,13 +114,13 @@ std::int32_t GenerateQR(std::string_view text, std::string_view path, std::strin
     }
   }
 
-  std::FILE* out = path.empty() ? nullptr : std::fopen(std::string(path).c_str(), "wb");
-  if (!out) {
+  const FileWrite outcome =
+      ReplaceFileContents(std::string(path), std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+  if (outcome == FileWrite::CannotCreate) {
     log += Line("|Unable to open file|" + std::string(path));
     return kQrFileNotOpened;
   }
-  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  if (std::fclose(out) != 0 || !written) {
+  if (outcome == FileWrite::WriteFailed) {
     log += Line("|Unable to write file|" + std::string(path));
     return kQrFileNotOpened;
   }

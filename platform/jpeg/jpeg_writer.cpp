@@ -8,6 +8,8 @@
 // After <cstdio>: jpeglib.h uses FILE and size_t without declaring them.
 #include <jpeglib.h>
 
+#include "platform/file_write.h"
+
 namespace flnx::image {
 namespace {
 
@@ -74,13 +76,9 @@ ImageStatus SaveImageFile(const RgbImage& image, std::string_view path, int enco
     std::free(jpeg);
     return ImageStatus::OutOfMemory;
   }
-  ImageStatus status = ImageStatus::WriteError;
-  if (!path.empty()) {
-    if (std::FILE* f = std::fopen(std::string(path).c_str(), "wb")) {
-      const bool written = std::fwrite(jpeg, 1, jpegSize, f) == jpegSize;
-      if (std::fclose(f) == 0 && written) status = ImageStatus::Ok;
-    }
-  }
+  const std::string_view bytes(reinterpret_cast<const char*>(jpeg), jpegSize);
+  const ImageStatus status =
+      ReplaceFileContents(std::string(path), bytes) == FileWrite::Written ? ImageStatus::Ok : ImageStatus::WriteError;
   std::free(jpeg);
   return status;
 }
