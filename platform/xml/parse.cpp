@@ -3,6 +3,7 @@
 #include <libxml/parserInternals.h>
 
 #include <climits>
+#include <string>
 
 #include "platform/xml/xml_internal.h"
 
@@ -86,6 +87,23 @@ std::optional<std::string> LeadingDeclaration(std::string_view bytes) {
 
 }  // namespace
 
+// Without entity substitution libxml2 keeps each "&" of a namespace declaration's value as the
+// reference "&#38;" in the namespace URI; the DOM holds the URI itself.
+void DecodeNamespaceAmpersands(xmlNodePtr root) {
+  ForEachElement(root, [](xmlNodePtr n) {
+    for (xmlNsPtr ns = n->nsDef; ns != nullptr; ns = ns->next) {
+      if (ns->href == nullptr || xmlStrstr(ns->href, ToXml("&#38;")) == nullptr) continue;
+      std::string uri(reinterpret_cast<const char*>(ns->href));
+      for (std::size_t at = uri.find("&#38;"); at != std::string::npos; at = uri.find("&#38;", at + 1))
+        uri.replace(at, 5, "&");
+      xmlChar* decoded = xmlStrdup(ToXml(uri.c_str()));
+      if (decoded == nullptr) continue;
+      xmlFree(const_cast<xmlChar*>(ns->href));
+      ns->href = decoded;
+    }
+  });
+}
+
 ParseResult ParseDocument(std::string_view bytes, bool textIsDecoded, ParseOptions options) {
   EnsureLibrary();
   ParseResult result;
@@ -122,6 +140,7 @@ ParseResult ParseDocument(std::string_view bytes, bool textIsDecoded, ParseOptio
     return result;
   }
   DropBlankText(reinterpret_cast<xmlNodePtr>(doc), false);
+  DecodeNamespaceAmpersands(xmlDocGetRootElement(doc));
   if (doc->encoding != nullptr) xmlFree(const_cast<xmlChar*>(doc->encoding));
   // Serialisation escapes non-ASCII in attribute values as character references unless the
   // document names an encoding; everything here is UTF-8.

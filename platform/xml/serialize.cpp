@@ -3,7 +3,11 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
 
+#include <string>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "platform/com_error.h"
 #include "platform/xml/xml_internal.h"
@@ -66,6 +70,63 @@ class BorrowedDeclarations {
   std::vector<std::pair<xmlNodePtr, xmlNsPtr>> added_;
 };
 
+// libxml2 writes a namespace declaration's URI between quotes as it is, so a URI holding "&", "<"
+// or a quote would make markup that no parser reads back. For the time of one serialisation each
+// such URI is replaced by its escaped form, which the writer then copies out unchanged.
+class EscapedNamespaceUris {
+ public:
+  explicit EscapedNamespaceUris(xmlNodePtr top) {
+    try {
+      ForEachElement(top, [&](xmlNodePtr n) {
+        for (xmlNsPtr ns = n->nsDef; ns != nullptr; ns = ns->next) Escape(ns);
+      });
+    } catch (...) {
+      Restore();
+      throw;
+    }
+  }
+  ~EscapedNamespaceUris() { Restore(); }
+  EscapedNamespaceUris(const EscapedNamespaceUris&) = delete;
+  EscapedNamespaceUris& operator=(const EscapedNamespaceUris&) = delete;
+
+ private:
+  void Escape(xmlNsPtr ns) {
+    if (ns->href == nullptr) return;
+    const std::string_view uri(reinterpret_cast<const char*>(ns->href));
+    if (uri.find_first_of("&<>\"\t\n\r") == std::string_view::npos) return;
+    std::string escaped;
+    for (char c : uri) {
+      switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\t': escaped += "&#9;"; break;
+        case '\n': escaped += "&#10;"; break;
+        case '\r': escaped += "&#13;"; break;
+        default: escaped += c;
+      }
+    }
+    replaced_.emplace_back(ns, ns->href);
+    xmlChar* copy = xmlStrdup(ToXml(escaped.c_str()));
+    if (copy == nullptr) {
+      replaced_.pop_back();
+      throw ComError(kE_OUTOFMEMORY);
+    }
+    ns->href = copy;
+  }
+
+  void Restore() {
+    for (auto& [ns, original] : replaced_) {
+      xmlFree(const_cast<xmlChar*>(ns->href));
+      ns->href = original;
+    }
+    replaced_.clear();
+  }
+
+  std::vector<std::pair<xmlNsPtr, const xmlChar*>> replaced_;
+};
+
 std::string Dump(xmlNodePtr node) {
   xmlOutputBufferPtr out = xmlAllocOutputBuffer(nullptr);
   if (out == nullptr) throw ComError(kE_OUTOFMEMORY);
@@ -82,6 +143,7 @@ std::string Dump(xmlNodePtr node) {
 std::string SerializeNode(xmlNodePtr node) {
   if (node->type != XML_ELEMENT_NODE) return Dump(node);
   BorrowedDeclarations borrowed(node);
+  EscapedNamespaceUris escaped(node);
   return Dump(node);
 }
 

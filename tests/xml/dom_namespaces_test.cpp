@@ -233,5 +233,27 @@ TEST(CreatedElements, CarryTheirNamespaceWithoutAnAttribute) {
   EXPECT_THROW(doc.CreateElement("q:e", ""), ComError);
 }
 
+// A namespace URI holding "&" (parsed, or set on an element) is written escaped, so the markup
+// reads back with the same URIs, also where an inner element borrows the declaration.
+TEST(NamespaceUriMarkup, SerialisedDeclarationsReadBack) {
+  Document doc;
+  ASSERT_TRUE(doc.LoadXml("<a:r xmlns:a=\"urn:a?b=1&amp;c='2'\"><a:k/></a:r>"));
+  Node root = doc.DocumentElement();
+  root.SetAttribute("xmlns:q", "urn:q?x=1&y='2'");
+  Node inner = root.AppendChild(doc.CreateElement("q:i", "urn:q?x=1&y='2'"));
+  for (const std::string& xml : {doc.Xml(), root.Xml(), root.FirstChildElement().Xml(), inner.Xml()}) {
+    SCOPED_TRACE(xml);
+    Document back;
+    ASSERT_TRUE(back.LoadXml(xml));
+    const Node top = back.DocumentElement();
+    EXPECT_EQ(top.NamespaceUri(), top.Prefix() == "q" ? "urn:q?x=1&y='2'" : "urn:a?b=1&c='2'");
+  }
+  Document back;
+  ASSERT_TRUE(back.LoadXml(doc.Xml()));
+  EXPECT_EQ(back.DocumentElement().GetAttribute("xmlns:q"), "urn:q?x=1&y='2'");
+  // The document itself keeps its URIs as they were.
+  EXPECT_EQ(root.NamespaceUri(), "urn:a?b=1&c='2'");
+}
+
 }  // namespace
 }  // namespace flnx::xml
