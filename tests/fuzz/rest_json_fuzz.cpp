@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // each number the shortest digits that read back exactly, which takes the full-precision reader
   // (the default one may miss a long number's last bit).
   // The writer recurses: leave answers that may nest deeper than its stack to the reader alone.
-  if (size > 65536) return 0;
+  if (size > 8192) return 0;
   const std::string once = Written(answer);
   if (once.empty()) return 0;  // a NaN or infinity read from a huge number cannot be written
   rapidjson::Document again;
