@@ -1,5 +1,5 @@
-// The local road of a document on one core: create it through the C exports, fill it (a CFDI 4.0
-// with 10 Conceptos, put in through the DOM), clean it up, validate it, read the CSD (cached by
+// The local road of a document on one core: create it and fill it through the C exports (a CFDI
+// 4.0 with 10 Conceptos and their taxes), clean it up, validate it, read the CSD (cached by
 // the credential cache, as a stamping run reads it), write the certificate, build the cadena,
 // seal it and serialise the sealed XML. Beside it: openssl's own RSA-2048 signing rate on this
 // machine, the first use of the CFDI schema set and the resident memory with both sets loaded.
@@ -17,6 +17,7 @@
 #include "document/document_registry.h"
 #include "document/templates.h"
 #include "document/timbrado_base.h"
+#include "flnx/cfdi40.h"
 #include "flnx/document.h"
 #include "foundation/dom_helpers.h"
 #include "platform/xml/document.h"
@@ -65,6 +66,23 @@ const std::string& TenConceptos() {
   return text;
 }
 
+// The same kind of invoice as a caller builds it: through the narrow exports, Windows-1252 text.
+void BuildTenConceptos(FLNX_HANDLE h) {
+  FLNX_SetComprobanteInfo_cfdi40(h, "A", "1001", "2025-01-15T10:30:00", "03", "", "1000.00", "", "MXN", "",
+                                 "1160.00", "I", "PUE", "42501", "", "01");
+  FLNX_SetEmisorInfo_cfdi40(h, "EKU9003173C9", "ESCUELA KEMPER URGATE", "601", "");
+  FLNX_SetReceptorInfo_cfdi40(h, "MASO451221PM4", "MARIA OLIVIA MARTINEZ SAGAZ", "", "", "G03", "80290", "612");
+  for (int i = 0; i < 10; ++i) {
+    const std::string sku = "ART-" + std::to_string(1000 + i);
+    const std::string description = "Art\xED" "culo de prueba n\xFA" "mero " + std::to_string(i);
+    FLNX_AddConcepto_cfdi40(h, "43232408", sku.c_str(), "1", "H87", "Pieza", description.c_str(), "100.00",
+                            "100.00", "", "02");
+    FLNX_AddConceptoTraslado(h, "100.00", "002", "Tasa", "0.160000", "16.00");
+  }
+  FLNX_SetImpuestosInfo_cfdi40(h, "160.00", "");
+  FLNX_AddTraslado_cfdi40(h, "002", "Tasa", "0.160000", "160.00", "1000.00");
+}
+
 const std::string& RetencionesDocument() {
   static const std::string text =
       "<TemplateRoot>" +
@@ -82,7 +100,10 @@ std::string SealOne() {
   FLNX_HANDLE handle = FLNX_NewWithLog("4.0", "");
   timbrado::TimbradoBase& doc = *timbrado::FindDocument(handle);
   std::string out;
-  if (doc.Dom->LoadXml(TenConceptos())) {
+  BuildTenConceptos(handle);
+  if (doc.State.ResultCode == 0 && !doc.State.Aborted) {
+    if (xml::Node stamp = FindElementByName("tfd:TimbreFiscalDigital", doc.Dom.get()))
+      stamp.Parent().RemoveChild(stamp);
     timbrado::FinalCleanup(doc);
     X509Ptr cert;
     EvpPkeyPtr key;
