@@ -1,5 +1,7 @@
 #include "document/cfdi_document.h"
 
+#include <array>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,18 +13,6 @@ namespace flnx::timbrado {
 namespace {
 
 constexpr std::string_view kSupportedVersion = "4.0";
-
-// The template parsed once per process; each new document starts from a copy of it. Never
-// changed after it is built, so documents on any thread may copy it at once.
-const xml::Document& ParsedCfdi40Template() {
-  static const xml::Document parsed = [] {
-    xml::Document d;
-    if (!d.LoadXml(BuildCfdi40Template(kSupportedVersion)))
-      throw ComError(kE_FAIL, "CFDI 4.0 template: " + d.LastParseError().reason);
-    return d;
-  }();
-  return parsed;
-}
 
 constexpr std::string_view kPrototypeSources[] = {
 #define FLNX_PROTOTYPE_SOURCE(field, name) name,
@@ -89,36 +79,67 @@ xml::Node Find(const ElementIndex& first, std::string_view name) {
   return it == first.end() ? xml::Node() : it->second;
 }
 
-// Every prototype is taken while the template is whole, so each copies the first element of its
-// name in document order, wherever the detaching below puts that element afterwards.
-void TakePrototypes(CfdiDocument& doc, const ElementIndex& first) {
-  auto find = [&first](std::string_view name) { return Find(first, name); };
-  auto copyOf = [&](std::string_view name) {
-    xml::Node source = find(name);
-    if (!source) throw ComError(kE_POINTER, "template element missing: " + std::string(name));
-    return source.Clone(false);
-  };
+// What every new document starts from, built once per process and never changed afterwards, so
+// documents on any thread read it at once. Only what a document may change is copied into it:
+// the template's trunk with its optional parts taken off, and the few detached template pieces
+// the builders copy from. A prototype is copied on its first use; most documents use a handful.
+struct SharedTemplate {
+  // The template as parsed: each prototype copies the first element of its name in document
+  // order while the template is whole.
+  xml::Document whole;
+  std::array<xml::Node, kCfdiPrototypeCount> prototypeSources;
+  xml::Node tfd;
+  xml::Node impuestos;
+  // A copy of it as a new document holds it, and the pieces detached from it.
+  xml::Document trunk;
+  xml::Node addenda;
+  xml::Node retenciones;
+  xml::Node traslados;
+  xml::Node impuestosLocales;
+};
 
-  doc.TfdPrototype = copyOf("tfd:TimbreFiscalDigital");
-  for (std::size_t i = 0; i < kCfdiPrototypeCount; ++i) doc.Prototypes[i] = copyOf(kPrototypeSources[i]);
-  doc.DocumentImpuestos = copyOf("cfdi:Impuestos");
-  doc.Conceptos = find("cfdi:Conceptos");
-  doc.LiveComplemento = find("cfdi:Complemento");
-  doc.DocumentRetenciones = find("cfdi:Retenciones");
-  doc.DocumentTraslados = find("cfdi:Traslados");
-  doc.ImpuestosLocales = find("implocal:ImpuestosLocales");
-  doc.AddendaElement = find("cfdi:Addenda");
+xml::Node Required(const ElementIndex& first, std::string_view name) {
+  xml::Node source = Find(first, name);
+  if (!source) throw ComError(kE_POINTER, "template element missing: " + std::string(name));
+  return source;
 }
 
-void DetachOptionalParts(CfdiDocument& doc, const ElementIndex& first) {
+void DetachOptionalParts(SharedTemplate& t, const ElementIndex& first) {
   Detach(Find(first, "cfdi:CfdiRelacionados"));
   Detach(Find(first, "cfdi:InformacionGlobal"));
   Detach(Find(first, "cfdi:ACuentaTerceros"));
-  doc.Conceptos.SetText("");
-  Detach(doc.AddendaElement);
+  Find(first, "cfdi:Conceptos").SetText("");
+  Detach(t.addenda);
   Detach(Find(first, "cfdi:Impuestos"));
-  for (std::string_view root : kDetachedComplementRoots)
-    doc.LiveComplemento.RemoveChild(Find(first, root));
+  xml::Node complemento = Find(first, "cfdi:Complemento");
+  for (std::string_view root : kDetachedComplementRoots) complemento.RemoveChild(Find(first, root));
+}
+
+const SharedTemplate& TheTemplate() {
+  static const SharedTemplate* shared = [] {
+    auto t = std::make_unique<SharedTemplate>();
+    if (!t->whole.LoadXml(BuildCfdi40Template(kSupportedVersion)))
+      throw ComError(kE_FAIL, "CFDI 4.0 template: " + t->whole.LastParseError().reason);
+    const ElementIndex whole = FirstElementByName(t->whole.DocumentElement());
+    for (std::size_t i = 0; i < kCfdiPrototypeCount; ++i)
+      t->prototypeSources[i] = Required(whole, kPrototypeSources[i]);
+    t->tfd = Required(whole, "tfd:TimbreFiscalDigital");
+    t->impuestos = Required(whole, "cfdi:Impuestos");
+
+    t->trunk.LoadCopyOf(t->whole);
+    const ElementIndex first = FirstElementByName(t->trunk.DocumentElement());
+    t->retenciones = Find(first, "cfdi:Retenciones");
+    t->traslados = Find(first, "cfdi:Traslados");
+    t->impuestosLocales = Find(first, "implocal:ImpuestosLocales");
+    t->addenda = Find(first, "cfdi:Addenda");
+    DetachOptionalParts(*t, first);
+    return t.release();  // outlives every document, also those freed by static destructors
+  }();
+  return *shared;
+}
+
+xml::Node ImportOrNull(xml::Document& into, xml::Node source, bool deep) {
+  return source ? into.ImportNode(source, deep) : xml::Node();
 }
 
 void ReleaseTail(CfdiDocument& doc) {
@@ -134,6 +155,13 @@ void ReleaseTail(CfdiDocument& doc) {
 }
 
 }  // namespace
+
+const xml::Node& CfdiDocument::Prototype(CfdiPrototype p) {
+  xml::Node& prototype = Prototypes[static_cast<std::size_t>(p)];
+  if (!prototype && Dom)
+    prototype = Dom->ImportNode(TheTemplate().prototypeSources[static_cast<std::size_t>(p)], false);
+  return prototype;
+}
 
 std::string_view CfdiPrototypeSource(CfdiPrototype prototype) {
   return kPrototypeSources[static_cast<std::size_t>(prototype)];
@@ -176,11 +204,19 @@ CfdiDocument& InitCfdiDocument(CfdiDocument& doc, std::int32_t brandCode, std::s
     return doc;
   }
 
+  const SharedTemplate& shared = TheTemplate();
   doc.Dom = std::make_unique<xml::Document>();
-  doc.Dom->LoadCopyOf(ParsedCfdi40Template());
-  const ElementIndex first = FirstElementByName(doc.Dom->DocumentElement());
-  TakePrototypes(doc, first);
-  DetachOptionalParts(doc, first);
+  xml::Document& dom = *doc.Dom;
+  dom.LoadCopyOf(shared.trunk);
+  const ElementIndex first = FirstElementByName(dom.DocumentElement());
+  doc.TfdPrototype = dom.ImportNode(shared.tfd, false);
+  doc.DocumentImpuestos = dom.ImportNode(shared.impuestos, false);
+  doc.Conceptos = Find(first, "cfdi:Conceptos");
+  doc.LiveComplemento = Find(first, "cfdi:Complemento");
+  doc.DocumentRetenciones = ImportOrNull(dom, shared.retenciones, true);
+  doc.DocumentTraslados = ImportOrNull(dom, shared.traslados, true);
+  doc.ImpuestosLocales = ImportOrNull(dom, shared.impuestosLocales, true);
+  doc.AddendaElement = ImportOrNull(dom, shared.addenda, true);
   doc.Log.Log2("Instance", "Loaded");
   return doc;
 }

@@ -29,8 +29,10 @@ class CfdiDocument : public TimbradoBase {
  public:
   static constexpr std::int32_t kKind = kKindCfdi;
 
-  const xml::Node& Prototype(CfdiPrototype p) const { return Prototypes[static_cast<std::size_t>(p)]; }
+  // A childless copy of the template's first element of the prototype's name; made on first use.
+  const xml::Node& Prototype(CfdiPrototype p);
 
+  // The prototypes made so far.
   std::array<xml::Node, kCfdiPrototypeCount> Prototypes;
 
   // The live cfdi:Conceptos.

@@ -155,6 +155,11 @@ class Document {
   Node AsNode() const;
   Node DocumentElement() const;
 
+  // A detached copy of `source` (of any Document) owned by this one, made as Node::Clone makes
+  // its copy. `source` is only read, so Documents on several threads may import from one shared,
+  // unchanging Document at once.
+  Node ImportNode(Node source, bool deep);
+
   // A new detached element owned by this Document; a prefix must come with its URI.
   Node CreateElement(std::string_view qualifiedName, std::string_view namespaceUri = {});
   Node CreateTextNode(std::string_view text);

@@ -472,14 +472,26 @@ Node Node::ReplaceChild(Node newChild, Node oldChild) {
   return oldChild;
 }
 
-Node Node::Clone(bool deep) const {
-  xmlNodePtr n = Require(*this);
-  if (IsDocumentNode(n)) throw ComError(kE_NOTIMPL, "Documents are not cloned");
-  xmlNodePtr copy = DeepCopy(n, n->doc, deep);
+namespace {
+
+xmlNodePtr DetachedCopy(xmlNodePtr source, xmlDocPtr into, bool deep) {
+  if (IsDocumentNode(source)) throw ComError(kE_NOTIMPL, "Documents are not cloned");
+  xmlNodePtr copy = DeepCopy(source, into, deep);
   if (copy == nullptr) throw ComError(kE_FAIL, "This kind of node cannot be cloned");
   ImplOf(copy).orphans.insert(copy);
   detail::NormalizeNamespaces(copy);
-  return Node(copy);
+  return copy;
+}
+
+}  // namespace
+
+Node Node::Clone(bool deep) const {
+  xmlNodePtr n = Require(*this);
+  return Node(DetachedCopy(n, n->doc, deep));
+}
+
+Node Document::ImportNode(Node source, bool deep) {
+  return Node(DetachedCopy(Require(source), impl_->doc, deep));
 }
 
 }  // namespace flnx::xml
