@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/http/curl_failure.h"
+#include "platform/http/trust_store.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 
@@ -139,13 +140,19 @@ struct HttpRequest::Impl {
     responseHeaders.push_back({std::string(line.substr(0, colon)), std::string(value)});
   }
 
-  // Adds FLNX_CA_FILE to the trust store that libcurl has already filled with the system's CAs.
+  // Gives the exchange the shared store of the system's CAs plus FLNX_CA_FILE, in place of the
+  // empty one libcurl made (it loads nothing itself: its CA locations are unset below).
   static CURLcode OnSslContext(CURL*, void* sslCtx, void* self) {
     auto* impl = static_cast<Impl*>(self);
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
-    if (store && X509_STORE_load_file(store, impl->extraCaFile.c_str()) == 1) return CURLE_OK;
-    impl->extraCaFailed = true;
-    return CURLE_SSL_CACERT_BADFILE;
+    TrustStoreFailure failure = TrustStoreFailure::kNone;
+    X509_STORE* store = SharedTrustStore(impl->extraCaFile, failure);
+    if (store == nullptr) {
+      impl->extraCaFailed = failure == TrustStoreFailure::kExtraCaFile;
+      return CURLE_SSL_CACERT_BADFILE;
+    }
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslCtx), store);
+    X509_STORE_free(store);
+    return CURLE_OK;
   }
 
   void Check(CURLcode rc) const {
@@ -207,10 +214,10 @@ void HttpRequest::Send(std::string_view body) {
   d.Check(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
   d.Check(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
   d.extraCaFile = ExtraCaFile();
-  if (!d.extraCaFile.empty()) {
-    d.Check(curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &Impl::OnSslContext));
-    d.Check(curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &d));
-  }
+  d.Check(curl_easy_setopt(h, CURLOPT_CAINFO, nullptr));
+  d.Check(curl_easy_setopt(h, CURLOPT_CAPATH, nullptr));
+  d.Check(curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &Impl::OnSslContext));
+  d.Check(curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &d));
   d.Check(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(d.timeouts.connect.count())));
   d.Check(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(d.timeouts.total.count())));
   d.Check(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, d.timeouts.lowSpeedBytes));

@@ -266,6 +266,31 @@ TEST_F(HttpsTest, TrustsTheSystemStorePlusTheExtraCaFileOnly) {
   EXPECT_EQ(server.Requests().size(), 1u);
 }
 
+// The trust store is shared between exchanges, yet a CA file rewritten in place is read again.
+TEST_F(HttpsTest, ExtraCaFileRewrittenInPlaceIsReadAgain) {
+  StandIn server(pki.Server());
+  server.Always({.body = "secure"});
+  const TestPki stranger;
+  TempDir dir;
+  const std::string caFile = dir / "extra-ca.pem";
+  ScopedEnv ca("FLNX_CA_FILE", caFile);
+  auto send = [&] {
+    HttpRequest request;
+    request.Open("GET", server.Url("/"));
+    request.Send();
+    return request.ResponseBody();
+  };
+  WriteBytes(caFile, ReadBytes(stranger.CaCert()));
+  EXPECT_EQ(FailureCode(send), http::kHResultInvalidCa);
+  EXPECT_EQ(FailureCode(send), http::kHResultInvalidCa) << "the same file, still not trusted";
+  WriteBytes(caFile, ReadBytes(pki.CaCert()));
+  EXPECT_EQ(send(), "secure");
+  EXPECT_EQ(send(), "secure");
+  WriteBytes(caFile, ReadBytes(stranger.CaCert()) + "\n");
+  EXPECT_EQ(FailureCode(send), http::kHResultInvalidCa) << "trust withdrawn by rewriting the file";
+  EXPECT_EQ(server.Requests().size(), 2u);
+}
+
 TEST_F(HttpsTest, ChecksTheHostNameAgainstTheCertificate) {
   StandIn server(pki.Issue("elsewhere", "DNS:elsewhere.invalid"));
   server.Always({});
