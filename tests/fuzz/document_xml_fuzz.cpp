@@ -9,8 +9,8 @@
 // Checked besides crashes and leaks: an input that is refused leaves the document as it stood (a
 // replacement refused without aborting keeps the former comprobante; a refused complement adds
 // nothing; a refused Addenda fragment adds nothing to the Addenda), and a document that is not
-// aborted serialises to XML that SaveCurrentXML can write, unless a value given to a builder holds
-// a control character that XML cannot carry at all.
+// aborted serialises to XML that SaveCurrentXML can write, unless a value taken unchecked (by a
+// builder or AddNameSpace) is one no XML reader accepts; the save then fails and says so.
 //
 // fuzz-extra-corpus: samples/cfdi40
 #include <cstdint>
@@ -27,6 +27,7 @@
 #include "foundation/dom_helpers.h"
 #include "foundation/logger.h"
 #include "fuzz_support.h"
+#include "platform/xml/document.h"
 
 namespace {
 
@@ -70,11 +71,13 @@ std::size_t AddendaChildren(timbrado::TimbradoBase& doc) {
   return addenda ? addenda.Children().size() : 0;
 }
 
-// A C0 control other than tab, LF and CR: not even a character reference can carry it.
-bool HoldsUnwritableCharacter(const std::string& xml) {
+// A C0 control other than tab, LF and CR (not even a character reference can carry it), or a
+// namespace name that is not a URI.
+bool HoldsUnreadableValue(const std::string& xml) {
   for (unsigned char c : xml)
     if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return true;
-  return false;
+  xml::Document check;
+  return !check.LoadXml(xml) && check.LastParseError().reason.find("is not a valid URI") != std::string::npos;
 }
 
 void Build(FLNX_HANDLE h) {
@@ -131,8 +134,10 @@ void RunDocument(const std::vector<std::string>& parts, bool completeFromFile) {
 
   const std::string saved = fuzz::ScratchDir() + "/saved.xml";
   FLNX_SaveCurrentXML(h, saved.c_str());
-  if (!doc.State.Aborted && doc.State.ResultCode != -1)
-    REQUIRE(FileExists(saved) || HoldsUnwritableCharacter(RootXml(doc)));
+  if (!doc.State.Aborted && doc.State.ResultCode != -1 && !FileExists(saved)) {
+    REQUIRE(HoldsUnreadableValue(RootXml(doc)));
+    REQUIRE(doc.Log.GetLogText().find("(SaveCurrentXML) Unable to save the file") != std::string::npos);
+  }
   REQUIRE(FLNX_GetValue(h, 1) != nullptr);
   FLNX_Free(h);
   std::remove(saved.c_str());
