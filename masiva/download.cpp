@@ -72,7 +72,7 @@ std::int32_t MasivaDescarga(MasivaSession& session, const std::string& usuario, 
     return code;
   log.Log2(kDriver, "Sat.Token.Success");
   Descarga& request = session.descarga;
-  request.BuildRequest(credentials.cert.get(), credentials.key.get(), credentials.info.Rfc, idPaquete);
+  request.BuildRequest(credentials.cert.get(), credentials.key.get(), credentials.info.Rfc.Text(), idPaquete);
   const std::string package = request.Send(credentials.authorization);
   if (package.empty()) {
     log.Log2(kDriver, "Stream.Empty");

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "stamping/csd_info.h"
+#include "document/csd_info.h"
 #include "stamping/openssl_handles.h"
 
 namespace flnx::masiva {

@@ -142,7 +142,7 @@ std::int32_t MasivaSolicita2022(MasivaSession& session, const PlacementArgs& a) 
   DriverCredentials credentials;
   if (const std::int32_t code = OpenDriverCredentials(session, kDriver, a.cerPath, a.keyPath, a.password, credentials))
     return code;
-  const std::string& rfc = credentials.info.Rfc;
+  const std::string& rfc = credentials.info.Rfc.Text();
   SolicitudValues values{.rfcEmisor = a.emitido ? rfc : a.rfcContraparte,
                          .rfcReceptor = a.emitido ? a.rfcContraparte : rfc,
                          .rfcSolicitante = rfc,

@@ -108,7 +108,7 @@ std::int32_t MasivaVerifica(MasivaSession& session, const std::string& usuario, 
                               cerPath, keyPath, password, credentials))
     return code;
   Verifica& request = session.verifica;
-  request.BuildRequest(credentials.cert.get(), credentials.key.get(), credentials.info.Rfc, idSolicitud);
+  request.BuildRequest(credentials.cert.get(), credentials.key.get(), credentials.info.Rfc.Text(), idSolicitud);
   if (request.Send(credentials.authorization).empty()) {
     log.Log2(kDriver, "Paquetes.Empty");
     return kNoVerification;

@@ -97,7 +97,7 @@ bool Check::VerifyStampSeal(std::string_view cadena, std::string_view certificat
   }
   // The SAT signs stamps with its own certificates: the stamp names the one by its number.
   if (info.NoCertificado != noCertificadoSat) {
-    Line("VerifySignature", "Certificate.NoCertificadoSAT.Mismatch", info.NoCertificado);
+    Line("VerifySignature", "Certificate.NoCertificadoSAT.Mismatch", info.NoCertificado.Text());
     return false;
   }
   return VerifySha256Signature(cert.get(), cadena, seal);

@@ -6,6 +6,7 @@
 
 #include <ctime>
 
+#include "document/result_codes.h"
 #include "foundation/base64.h"
 #include "foundation/text_ops.h"
 #include "foundation/time_stamp.h"
@@ -85,10 +86,12 @@ CsdInfo TakeCsdInfo(X509* cert) {
   info.Rfc = ExtractRfcFromSubject(UniqueIdentifierValue(cert));
   unsigned char* der = nullptr;
   const int derLength = i2d_X509(cert, &der);
+  std::string certificado;
   if (derLength > 0) {
-    info.Certificado = Base64EncodeBuffer(der, std::size_t(derLength));
+    certificado = Base64EncodeBuffer(der, std::size_t(derLength));
     OPENSSL_free(der);
   }
+  info.Certificado = certificado;
   const ASN1_INTEGER* serial = X509_get0_serialNumber(cert);
   const std::string serialBytes = Asn1Text(serial);
   info.NoCertificado = AnsiToUtf8(std::string_view(serialBytes.c_str()));
@@ -171,10 +174,10 @@ HResult ReadCsdCertificate(std::string_view path, X509Ptr& cert, CsdInfo& info, 
   cert = std::move(parsed);
   info = std::move(parsedInfo);
   log += "Cert.Open.Success|";
-  log += "Cert.SafeRFC|" + info.Rfc + "|";
+  log += "Cert.SafeRFC|" + info.Rfc.Text() + "|";
   if (!check) return kS_OK;
 
-  if (!rfc.empty() && rfc != info.Rfc) {
+  if (!rfc.empty() && rfc != info.Rfc.Text()) {
     Fail(
         {FLNX_ERROR_CSDRFC, "El RFC del emisor no corresponde con el RFC del CSD", "Cert.RFC.Missmatch|*|\n"},
         status, message, log);
@@ -182,8 +185,8 @@ HResult ReadCsdCertificate(std::string_view path, X509Ptr& cert, CsdInfo& info, 
   }
   if (!documentDate.empty() && !WithinValidity(cert.get(), documentDate)) {
     Fail({FLNX_ERROR_CSDFECHA,
-          "La fecha " + std::string(documentDate) + " esta fuera de la vigencia del certificado " + info.NotBefore +
-              "/" + info.NotAfter,
+          "La fecha " + std::string(documentDate) + " esta fuera de la vigencia del certificado " + info.NotBefore.Text() +
+              "/" + info.NotAfter.Text(),
           "Cert.Vigencia.Invalida|*|\n"},
          status, message, log);
     return kE_FAIL;

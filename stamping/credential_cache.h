@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "stamping/csd_info.h"
+#include "document/csd_info.h"
 #include "stamping/openssl_handles.h"
 
 namespace flnx {

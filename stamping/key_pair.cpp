@@ -3,7 +3,8 @@
 #include <openssl/err.h>
 
 #include "stamping/certificate.h"
-#include "stamping/csd_info.h"
+#include "document/csd_info.h"
+#include "document/result_codes.h"
 #include "stamping/openssl_handles.h"
 #include "stamping/private_key.h"
 

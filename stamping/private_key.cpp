@@ -7,7 +7,7 @@
 #include "foundation/text_ops.h"
 #include "platform/text.h"
 #include "stamping/credential_cache.h"
-#include "stamping/csd_info.h"
+#include "document/result_codes.h"
 #include "stamping/input_file.h"
 #include "stamping/key_derivation_cost.h"
 

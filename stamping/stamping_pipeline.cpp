@@ -12,7 +12,6 @@
 #include "foundation/logger.h"
 #include "stamping/cadena.h"
 #include "stamping/certificate.h"
-#include "stamping/csd_info.h"
 #include "stamping/final_cleanup.h"
 #include "stamping/pac_request.h"
 #include "stamping/private_key.h"
@@ -24,17 +23,6 @@ namespace {
 
 constexpr std::string_view kAbortFrame = "++++++++++++++";
 constexpr std::string_view kStaleSuffixes[] = {"", ".png", ".bmp", ".jpg", ".pdf", ".soap", ".response"};
-
-// The one place where what the certificate reader took becomes the document's record.
-void StoreCsdInfo(timbrado::CsdInfo& target, const flnx::CsdInfo& read) {
-  target.Rfc = read.Rfc;
-  target.Certificado = read.Certificado;
-  target.NotAfter = read.NotAfter;
-  target.NotBefore = read.NotBefore;
-  target.NoCertificado = read.NoCertificado;
-  target.NotAfterValue = read.NotAfterValue;
-  target.NotBeforeValue = read.NotBeforeValue;
-}
 
 // The stamp an earlier run appended is still part of the document.
 bool HoldsItsStamp(const TimbradoBase& doc) {
@@ -60,13 +48,13 @@ bool LoadCsd(TimbradoBase& doc, std::string_view certificatePath, std::string_vi
   std::string scratch;
 
   X509Ptr certificate;
-  flnx::CsdInfo info;
+  CsdInfo info;
   const HResult certificateRead = ReadCsdCertificate(certificatePath, certificate, info, status, message, true,
                                                      doc.State.EmisorRfc.Text(), doc.State.Fecha.Text(), scratch);
   // A certificate whose RFC or dates do not fit is handed over all the same, with its data.
   if (certificate) {
     doc.Certificate.reset(certificate.release(), X509_free);
-    StoreCsdInfo(doc.Csd, info);
+    doc.Csd = info;
   }
   if (Failed(certificateRead)) {
     doc.Log.Log3("CSD.Read", "Failed", message);

@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 #include "platform/text.h"
 #include "stamping/certificate.h"
-#include "stamping/csd_info.h"
+#include "document/csd_info.h"
 #include "stamping/key_pair.h"
 #include "stamping/private_key.h"
 
@@ -25,8 +25,9 @@ void Check(bool condition) {
 }
 
 bool SameInfo(const flnx::CsdInfo& a, const flnx::CsdInfo& b) {
-  return a.Rfc == b.Rfc && a.Certificado == b.Certificado && a.NotAfter == b.NotAfter && a.NotBefore == b.NotBefore &&
-         a.NoCertificado == b.NoCertificado && a.NotAfterValue == b.NotAfterValue &&
+  return a.Rfc.Value() == b.Rfc.Value() && a.Certificado.Value() == b.Certificado.Value() &&
+         a.NotAfter.Value() == b.NotAfter.Value() && a.NotBefore.Value() == b.NotBefore.Value() &&
+         a.NoCertificado.Value() == b.NoCertificado.Value() && a.NotAfterValue == b.NotAfterValue &&
          a.NotBeforeValue == b.NotBeforeValue;
 }
 
@@ -46,7 +47,7 @@ void ReadAsCertificate(const std::string& path) {
   std::int32_t againStatus = -20;
   Check(!flnx::Failed(flnx::ReadCsdCertificate(path, again, againInfo, againStatus, message, false, {}, {}, log)));
   Check(SameInfo(info, againInfo));
-  Check(flnx::Utf16ToUtf8(flnx::Utf8ToUtf16(info.Rfc)) == info.Rfc);
+  Check(flnx::Utf16ToUtf8(flnx::Utf8ToUtf16(info.Rfc.Text())) == info.Rfc.Text());
 }
 
 void ReadAsKey(const std::string& path) {

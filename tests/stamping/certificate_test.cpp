@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/result_codes.h"
 #include "stamping/csd_fixtures.h"
 #include "stamping/key_pair.h"
 #include "stamping/private_key.h"
@@ -120,7 +121,7 @@ TEST(CsdCertificate, ChecksOfRfcAndDocumentDate) {
     SCOPED_TRACE(c.path + " " + std::string(c.rfc) + " " + std::string(c.date));
     // The certificate is handed over also on a failed check.
     ASSERT_TRUE(r.cert);
-    EXPECT_FALSE(r.info.Rfc.empty() && c.path != f / "noid.cer");
+    EXPECT_FALSE(r.info.Rfc.Text().empty() && c.path != f / "noid.cer");
     if (c.status == 0) {
       EXPECT_EQ(r.hr, kS_OK) << r.message;
       EXPECT_TRUE(r.log.ends_with("|Cert.RFC.Match|*|\n")) << r.log;
@@ -133,7 +134,7 @@ TEST(CsdCertificate, ChecksOfRfcAndDocumentDate) {
       EXPECT_EQ(r.hr, kE_FAIL);
       EXPECT_EQ(r.status, FLNX_ERROR_CSDFECHA);
       EXPECT_EQ(r.message,
-                "La fecha " + std::string(c.date) + " " + outside + r.info.NotBefore + "/" + r.info.NotAfter);
+                "La fecha " + std::string(c.date) + " " + outside + r.info.NotBefore.Text() + "/" + r.info.NotAfter.Text());
       EXPECT_TRUE(r.log.ends_with("|Cert.Vigencia.Invalida|*|\n")) << r.log;
     }
   }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "document/result_codes.h"
 #include "platform/http/http_request.h"
 #include "stamping_test.h"
 
