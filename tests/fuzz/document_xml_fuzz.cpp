@@ -26,21 +26,13 @@
 #include "flnx/document.h"
 #include "foundation/dom_helpers.h"
 #include "foundation/logger.h"
+#include "fuzz_expect.h"
 #include "fuzz_support.h"
 #include "platform/xml/document.h"
 
 namespace {
 
 using namespace flnx;
-
-// A broken expectation is a finding: named on stderr, then the process aborts.
-#define REQUIRE(condition)                                                                  \
-  do {                                                                                      \
-    if (!(condition)) {                                                                     \
-      std::fprintf(stderr, "%s:%d: expectation failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                         \
-    }                                                                                       \
-  } while (false)
 
 std::vector<std::string> SplitAtNul(std::string_view data, std::size_t parts) {
   std::vector<std::string> out;

@@ -21,6 +21,7 @@
 #include "flnx/document.h"
 #include "foundation/dom_helpers.h"
 #include "foundation/logger.h"
+#include "fuzz_expect.h"
 #include "fuzz_support.h"
 #include "platform/xml/document.h"
 #include "stamping/pac_answer.h"
@@ -37,15 +38,6 @@ std::string& Baseline() {
   static std::string text;
   return text;
 }
-
-// A broken expectation is a finding: named on stderr, then the process aborts.
-#define REQUIRE(condition)                                                                  \
-  do {                                                                                      \
-    if (!(condition)) {                                                                     \
-      std::fprintf(stderr, "%s:%d: expectation failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                         \
-    }                                                                                       \
-  } while (false)
 
 xml::Node Root(TimbradoBase& doc) { return FindElementByName(doc.RootName, doc.Dom.get()); }
 

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "foundation/dom_helpers.h"
+#include "fuzz_expect.h"
 #include "fuzz_support.h"
 #include "services/pac_call_frame.h"
 #include "services/static_operations.h"
@@ -26,15 +27,6 @@ namespace {
 
 using namespace flnx;
 using namespace flnx::misc;
-
-// A broken expectation is a finding: named on stderr, then the process aborts.
-#define REQUIRE(condition)                                                                  \
-  do {                                                                                      \
-    if (!(condition)) {                                                                     \
-      std::fprintf(stderr, "%s:%d: expectation failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                         \
-    }                                                                                       \
-  } while (false)
 
 std::int32_t StrtolReading(const std::string& code) {
   errno = 0;

@@ -17,18 +17,10 @@
 
 #include "flnx/services.h"
 #include "foundation/logger.h"
+#include "fuzz_expect.h"
 #include "fuzz_support.h"
 
 namespace {
-
-// A broken expectation is a finding: named on stderr, then the process aborts.
-#define REQUIRE(condition)                                                                  \
-  do {                                                                                      \
-    if (!(condition)) {                                                                     \
-      std::fprintf(stderr, "%s:%d: expectation failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                         \
-    }                                                                                       \
-  } while (false)
 
 bool KnownResult(std::int32_t r) {
   switch (r) {
