@@ -13,15 +13,30 @@
 
 namespace flnx::test {
 
+std::string KeptOutputsDir() {
+  if (const char* dir = std::getenv("FLNX_TEST_KEEP_DIR"); dir && *dir) return dir;
+  std::error_code ec;
+  const std::string made = BinaryDir() + "/test-outputs";
+  return std::filesystem::is_directory(made, ec) ? made : std::string();
+}
+
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base && *base ? base : "/tmp") + "/flnx-test-XXXXXX";
+  std::string root = KeptOutputsDir();
+  keep_ = !root.empty();
+  if (!keep_) root = base && *base ? base : "/tmp";
+  std::string templ = root + "/flnx-test-XXXXXX";
   if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
   path_ = templ;
 }
 
 TempDir::~TempDir() {
   std::error_code ec;
+  if (keep_) {
+    // Left for the scan; opened up so that it can read what a test locked away.
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    return;
+  }
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(path_, ec);
 }

@@ -6,7 +6,8 @@
 
 namespace flnx::test {
 
-// A fresh folder under $TMPDIR removed (with its contents) at destruction.
+// A fresh folder under $TMPDIR removed (with its contents) at destruction. While outputs are kept
+// for the secrets scan (KeptOutputsDir()), it is made there instead and left in place.
 class TempDir {
  public:
   TempDir();
@@ -18,7 +19,12 @@ class TempDir {
 
  private:
   std::string path_;
+  bool keep_ = false;
 };
+
+// Where the test suite keeps what it writes for the secrets scan: $FLNX_TEST_KEEP_DIR when set,
+// else the build's "test-outputs" folder when a ctest run made it; empty when nothing is kept.
+std::string KeptOutputsDir();
 
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, std::string_view bytes);
