@@ -95,7 +95,7 @@ std::vector<std::string> StepsToSend(std::int32_t port, std::string_view sslLine
 
 class SendEmailTest : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("FLNX_CA_FILE", test::MailPki::Shared().caCert.c_str(), 1); }
+  void SetUp() override { setenv("FLNX_CA_FILE", test::TestPki::Shared().CaCert().c_str(), 1); }
   void TearDown() override { unsetenv("FLNX_CA_FILE"); }
 
   // Every log the test wrote is free of the SMTP password.

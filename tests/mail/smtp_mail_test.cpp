@@ -33,7 +33,7 @@ std::vector<std::string> Strings(const rapidjson::Value& array) {
 
 class MailTest : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("FLNX_CA_FILE", test::MailPki::Shared().caCert.c_str(), 1); }
+  void SetUp() override { setenv("FLNX_CA_FILE", test::TestPki::Shared().CaCert().c_str(), 1); }
   void TearDown() override { unsetenv("FLNX_CA_FILE"); }
 
   static SmtpServer Account(int port, TransportSecurity security = TransportSecurity::StartTlsRequired) {

@@ -26,25 +26,7 @@ namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
 
-void MustRun(const std::string& command) {
-  const auto r = Run(command + " 2>&1");
-  if (r.exitCode != 0) throw std::runtime_error("failed: " + command + "\n" + r.out);
-}
-
 std::string MailTestsDir() { return TestsDir() + "/mail"; }
-
-// A CA in `folder`/`name`-ca.* and a server certificate it signs for 127.0.0.1 and localhost.
-void MakeCaAndServer(const TempDir& dir, const std::string& name) {
-  const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2";
-  MustRun("openssl req -x509 -new" + ec + " -keyout " + ShellQuote(dir / (name + "-ca.key")) + " -out " +
-          ShellQuote(dir / (name + "-ca.pem")) + " -subj '/CN=flnx mail test CA " + name + "'" +
-          " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign");
-  MustRun("openssl req -x509 -new" + ec + " -keyout " + ShellQuote(dir / (name + "-server.key")) + " -out " +
-          ShellQuote(dir / (name + "-server.pem")) + " -subj /CN=127.0.0.1" + " -CA " +
-          ShellQuote(dir / (name + "-ca.pem")) + " -CAkey " + ShellQuote(dir / (name + "-ca.key")) +
-          " -addext subjectAltName=IP:127.0.0.1,DNS:localhost -addext basicConstraints=CA:FALSE" +
-          " -addext extendedKeyUsage=serverAuth");
-}
 
 std::string FormName(SmtpForm form) {
   switch (form) {
@@ -67,30 +49,13 @@ bool Flag(const rapidjson::Value& v, const char* name) {
 
 }  // namespace
 
-MailPki::MailPki() {
-  MakeCaAndServer(dir_, "trusted");
-  MakeCaAndServer(dir_, "stranger");
-  caCert = dir_ / "trusted-ca.pem";
-  serverCert = dir_ / "trusted-server.pem";
-  serverKey = dir_ / "trusted-server.key";
-  strangerServerCert = dir_ / "stranger-server.pem";
-  strangerServerKey = dir_ / "stranger-server.key";
-}
-
-const MailPki& MailPki::Shared() {
-  static const MailPki pki;
-  return pki;
-}
-
 SmtpTestServer::SmtpTestServer(SmtpServerOptions options) {
-  const MailPki& pki = MailPki::Shared();
-  const std::string& cert = options.strangerCertificate ? pki.strangerServerCert : pki.serverCert;
-  const std::string& key = options.strangerCertificate ? pki.strangerServerKey : pki.serverKey;
+  const TlsFiles& tls = (options.strangerCertificate ? TestPki::Stranger() : TestPki::Shared()).Server();
   std::vector<std::string> args = {kPython,      MailTestsDir() + "/smtp_server.py",
                                    "--form",     FormName(options.form),
                                    "--port",     std::to_string(options.port),
-                                   "--cert",     cert,
-                                   "--key",      key,
+                                   "--cert",     tls.cert,
+                                   "--key",      tls.key,
                                    "--record",   records_.path(),
                                    "--user",     kSmtpUser,
                                    "--password", kSmtpPassword,

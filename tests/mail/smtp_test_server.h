@@ -1,6 +1,7 @@
 // The SMTP stand-in of the mail tests (smtp_server.py, Debian's aiosmtpd) run as a child process on
-// loopback, with certificates of a test CA made by openssl when first needed, and the records it
-// keeps: AUTH attempts, envelopes and the raw DATA of each message.
+// loopback, with the server certificate of the tests' CA (TestPki::Shared(), trusted through
+// FLNX_CA_FILE) or of the stranger CA, and the records it keeps: AUTH attempts, envelopes and the
+// raw DATA of each message.
 #pragma once
 
 #include <sys/types.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "standins/test_pki.h"
 #include "support/test_support.h"
 
 namespace flnx::test {
@@ -18,24 +20,12 @@ namespace flnx::test {
 inline constexpr const char* kSmtpUser = "mailer@x.test";
 inline constexpr const char* kSmtpPassword = "Pa55-w0rd!smtp";
 
-// Two CAs: the trusted one (hand CaCert() to FLNX_CA_FILE) and a stranger whose server
-// certificate no client should accept. Made once per process.
-struct MailPki {
-  static const MailPki& Shared();
-  std::string caCert, serverCert, serverKey;
-  std::string strangerServerCert, strangerServerKey;
-
- private:
-  MailPki();
-  TempDir dir_;
-};
-
 enum class SmtpForm { StartTls, Implicit, Plain };
 
 struct SmtpServerOptions {
   SmtpForm form = SmtpForm::StartTls;
   int port = 0;  // 0: any free port
-  bool strangerCertificate = false;
+  bool strangerCertificate = false;  // the stranger CA's server certificate
   std::string mechanisms = "PLAIN,LOGIN";
 };
 

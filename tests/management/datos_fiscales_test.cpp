@@ -289,7 +289,7 @@ TEST_F(DatosFiscalesTest, TransportFailuresGiveTwoWithoutFile) {
     EXPECT_NE(log.find("|*|FLNX|Error|2|Error general de comunicacion"), std::string::npos) << log;
   }
   {
-    StandIn other(StrangerPki().Server());
+    StandIn other(TestPki::Stranger().Server());
     other.Always({.body = kValidaRfcReply});
     ScopedEnv host("FLNX_SERVICE_HOST", other.HostPort());
     EXPECT_EQ(Run({}), 2);

@@ -184,7 +184,7 @@ TEST_F(ManagementClientTest, NoExchangeGivesTwoWithTheCommLine) {
   }
   {
     // A server whose certificate the trusted CA did not sign.
-    StandIn other(StrangerPki().Server());
+    StandIn other(TestPki::Stranger().Server());
     other.Always({.body = R"({"exitcode":0,"msg":"ok"})"});
     ScopedEnv host("FLNX_SERVICE_HOST", other.HostPort());
     EXPECT_EQ(Asigna("stranger.log"), 2);

@@ -93,12 +93,6 @@ inline const std::string kValidaRfcReply = R"({"exitcode":0,"msg":"V)"
                                            R"(BLICO","regimen":"616","cp":"06600","validatedon":"2025-02-15T10:00:00",)"
                                            R"("source":"SAT","status":1}})";
 
-// A CA nobody trusts, with its server certificate.
-inline const TestPki& StrangerPki() {
-  static const TestPki pki;
-  return pki;
-}
-
 // A loopback port nothing listens on.
 inline int ClosedPort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -28,6 +28,11 @@ const TestPki& TestPki::Shared() {
   return pki;
 }
 
+const TestPki& TestPki::Stranger() {
+  static const TestPki pki;
+  return pki;
+}
+
 TlsFiles TestPki::Issue(std::string_view name, std::string_view subjectAltNames) const {
   const std::string base = dir_ / name;
   TlsFiles files{base + ".pem", base + ".key"};

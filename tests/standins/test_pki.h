@@ -21,6 +21,8 @@ class TestPki {
   TestPki();
   // One per test process, made on first use; trust it with FLNX_CA_FILE=Shared().CaCert().
   static const TestPki& Shared();
+  // A second CA, one per test process, that no test trusts: its server certificate must be refused.
+  static const TestPki& Stranger();
 
   const std::string& CaCert() const { return caCert_; }
   const TlsFiles& Server() const { return server_; }
