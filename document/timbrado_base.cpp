@@ -1,6 +1,7 @@
 #include "document/timbrado_base.h"
 
 #include "document/results.h"
+#include "foundation/build_identity.h"
 #include "foundation/os_description.h"
 #include "foundation/text_ops.h"
 #include "foundation/time_stamp.h"
@@ -46,7 +47,7 @@ void TimbradoBase::Construct(std::int32_t brandCode, std::string_view version,
   State.ResultCode = 0;
 
   const std::string buildLine =
-      std::string(kBuildTag) + " Plataforma: " + kPlatform + " (" + "409600" + "B)";
+      std::string(kBuildTag) + " Plataforma: " + kPlatform + " " + BannerModuleSize();
   Log.Log2(documentKind == kKindRetenciones ? "FLNXRET" : "FLNX", buildLine);
   Log.Log2("CurrentDatetime", NowLocalIso());
   Log.LogInt("TickCount", "Start", static_cast<std::int32_t>(TickCount32()));

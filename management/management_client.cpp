@@ -15,11 +15,6 @@
 #include "platform/text.h"
 
 namespace flnx::management {
-namespace {
-
-constexpr std::int32_t kBannerNumber = kBannerModuleSize;
-
-}  // namespace
 
 std::string ManagementAddress(std::string_view usuario, std::string_view tail) {
   // The requests carry the API key and passwords in clear: they never travel without TLS.
@@ -30,8 +25,7 @@ std::string ManagementAddress(std::string_view usuario, std::string_view tail) {
 
 ManagementClient::ManagementClient(std::string_view logPath, bool debug)
     : Log(std::string(logPath), true, debug || EndsWithNoCase(logPath, ".debug")) {
-  Log.Write("FLNX\n" + std::string(timbrado::kBuildTag) + "\nPlataforma: " + Platform + " (" +
-            FormatNumber(kBannerNumber, "%i") + "B)\n");
+  Log.Write(SessionBanner(Platform));
   Log.Write("CurrentDatetime: " + NowLocalIso() + "\n");
   Log.Write(std::string("isDebug: ") + (Log.IsDebug() ? "YES" : "NO") + "\n");
   Log.Log2("Protocol", "HTTPS");

@@ -1,6 +1,7 @@
 #include "masiva/driver_frame.h"
 
 #include "document/processing_state.h"
+#include "foundation/build_identity.h"
 #include "foundation/logger.h"
 #include "foundation/text_ops.h"
 #include "foundation/time_stamp.h"
@@ -11,8 +12,7 @@
 namespace flnx::masiva {
 
 void WriteDriverBanner(MasivaSession& session) {
-  session.log.Write("FLNX\n" + std::string(timbrado::kBuildTag) + "\nPlataforma: " + timbrado::kPlatform +
-                    " (409600B)\n");
+  session.log.Write(SessionBanner());
   session.log.Write("FechaHora: " + NowLocalIso() + "\n");
 }
 

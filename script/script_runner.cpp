@@ -61,7 +61,7 @@ void Release(TimbradoBase*& doc) {
 }
 
 void Banner(Logger& log, std::string_view path, ScriptPass pass) {
-  log.Write("FLNX_Scripting " + std::string(kBuildTag) + " (" + std::to_string(kBannerModuleSize) + "B)");
+  log.Write("FLNX_Scripting " + std::string(kBuildTag) + " " + BannerModuleSize());
   log.Write("\n");
   log.Write("InputFile: " + std::string(path));
   log.Write("\n");

@@ -14,8 +14,6 @@
 namespace flnx::misc {
 namespace {
 
-constexpr std::int32_t kBannerNumber = kBannerModuleSize;
-
 // The log class always starts its file afresh; a session that continues an old log keeps the file
 // aside while the log is made and puts it back.
 Logger OpenSessionLog(std::string_view path, bool debug, bool startOver) {
@@ -38,8 +36,7 @@ StaticOperations::StaticOperations(std::int32_t brandCode, std::string_view logP
       ErrorCallback([this](std::int32_t code, const std::string& text) { OnError(code, text); }) {
   const bool debugLines = debug || EndsWithNoCase(logPath, ".debug");
   Log = OpenSessionLog(logPath, debugLines, startOver);
-  Log.Write("FLNX\n" + std::string(timbrado::kBuildTag) + "\nPlataforma: " + std::string(timbrado::kPlatform) + " (" +
-            FormatNumber(kBannerNumber, "%i") + "B)\n");
+  Log.Write(SessionBanner());
   Log.Write("System.CurrentDatetime: " + NowLocalIso() + "\n");
   Log.Log3("FLNX", "Protocol", useHttps ? "HTTPS" : "HTTP");
   Log.Log3("FLNX", "Client", brandCode == kBrandFolionix ? "Legacy" : "ProUpgraded");
