@@ -71,6 +71,12 @@ bool DeclarationName(std::string_view qualifiedName, std::optional<std::string>&
   return false;
 }
 
+// A name without colon as XML allows it; a name the markup could not carry is refused, as the
+// MSXML DOM refuses it, before it can make the document unreadable.
+bool IsNcName(std::string_view name) {
+  return !name.empty() && xmlValidateNCName(ToXml(std::string(name).c_str()), 0) == 0;
+}
+
 const xmlChar* PrefixArg(const std::optional<std::string>& prefix) {
   return prefix ? ToXml(prefix->c_str()) : nullptr;
 }
@@ -348,7 +354,7 @@ void Node::SetAttribute(std::string_view qualifiedName, std::string_view value) 
   const std::string v(value.substr(0, value.find('\0')));
   std::optional<std::string> prefix;
   if (DeclarationName(qualifiedName, prefix)) {
-    if (prefix && (prefix->empty() || *prefix == "xml" || *prefix == "xmlns" || v.empty())) {
+    if (prefix && (!IsNcName(*prefix) || *prefix == "xml" || *prefix == "xmlns" || v.empty())) {
       throw ComError(kE_INVALIDARG, "Invalid namespace declaration");
     }
     const xmlChar* p = PrefixArg(prefix);
@@ -383,7 +389,7 @@ void Node::SetAttribute(std::string_view qualifiedName, std::string_view value) 
   }
   const std::size_t colon = qualifiedName.find(':');
   const std::string local(colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1));
-  if (local.empty() || local.find(':') != std::string::npos) {
+  if (!IsNcName(local) || (colon != std::string_view::npos && !IsNcName(qualifiedName.substr(0, colon)))) {
     throw ComError(kE_INVALIDARG, "Invalid attribute name");
   }
   xmlNsPtr ns = nullptr;

@@ -255,5 +255,22 @@ TEST(NamespaceUriMarkup, SerialisedDeclarationsReadBack) {
   EXPECT_EQ(root.NamespaceUri(), "urn:a?b=1&c='2'");
 }
 
+// A name the markup cannot carry is refused, and the element keeps XML that reads back.
+TEST(AttributeNames, NamesXmlCannotCarryAreRefused) {
+  Document doc;
+  ASSERT_TRUE(doc.LoadXml("<a:r xmlns:a=\"urn:a\"/>"));
+  Node root = doc.DocumentElement();
+  for (const char* name : {"xmlns<p", "a b", "1a", "a:b c", "a<:b", "xmlns:p q", "xmlns:1p", "x=y", "a\"b"}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(root.SetAttribute(name, "urn:v"), ComError);
+  }
+  root.SetAttribute("xmlns:p", "urn:p");
+  root.SetAttribute("p:ok", "1");
+  root.SetAttribute("xml:lang", "es");
+  Document back;
+  ASSERT_TRUE(back.LoadXml(doc.Xml())) << doc.Xml();
+  EXPECT_EQ(back.DocumentElement().Attributes().size(), 4u);
+}
+
 }  // namespace
 }  // namespace flnx::xml
