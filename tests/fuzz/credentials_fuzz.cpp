@@ -31,6 +31,11 @@ bool SameInfo(const flnx::CsdInfo& a, const flnx::CsdInfo& b) {
          a.NotBeforeValue == b.NotBeforeValue;
 }
 
+// The password in a log, unless the input itself carries its text (a certificate whose RFC was
+// mutated into it is logged as it stands).
+bool inputHoldsPassword = false;
+bool Leaks(const std::string& log) { return !inputHoldsPassword && log.find(kPassword) != std::string::npos; }
+
 void ReadAsCertificate(const std::string& path) {
   flnx::X509Ptr cert;
   flnx::CsdInfo info;
@@ -56,7 +61,7 @@ void ReadAsKey(const std::string& path) {
   std::string message, log;
   const flnx::HResult hr = flnx::ReadKeyFile(path, kPassword, key, status, message, log);
   Check(flnx::Failed(hr) ? (status == -6 || status == -7) && !key : status == -20 && key != nullptr);
-  Check(log.find(kPassword) == std::string::npos);
+  Check(!Leaks(log));
 }
 
 void MatchWithPartner(const std::string& path) {
@@ -65,7 +70,7 @@ void MatchWithPartner(const std::string& path) {
     std::string message, log;
     const std::int32_t result = flnx::CerKeyMatch({}, cer, key, kPassword, status, message, log);
     Check(result == 0 || result == -3 || result == -6 || result == -7 || result == -8);
-    Check(log.find(kPassword) == std::string::npos);
+    Check(!Leaks(log));
   }
 }
 
@@ -81,6 +86,7 @@ void SubjectRfc(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = flnx::fuzz::WriteScratchFile("credential.der", data, size);
+  inputHoldsPassword = std::string_view(reinterpret_cast<const char*>(data), size).find(kPassword) != std::string_view::npos;
   ReadAsCertificate(path);
   ReadAsKey(path);
   MatchWithPartner(path);
