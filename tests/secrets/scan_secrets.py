@@ -7,8 +7,8 @@
 
 The secrets are the passwords, API keys and tokens the tests use (SECRETS below) in UTF-8,
 Windows-1252 and UTF-16LE, and the base64 body of every private key found under OUTPUTS, WORK
-and the KEYS folders, as it stands in a PEM line. A file that is itself a key or a certificate
-is where a secret belongs and is not scanned. Any finding fails the run, naming the file and
+and the KEYS folders, as it stands in a PEM line. A file that is itself a key or a certificate,
+or an input a test wrote for the library (INPUTS), is where a secret belongs and is not scanned. Any finding fails the run, naming the file and
 the secret; a clean run removes the kept outputs.
 """
 
@@ -28,6 +28,11 @@ SECRETS = {
     "management account password": "S3cr3tPwd",
     "SMTP password": "Pa55-w0rd!smtp",
     "bulk-download token": "SECRET-TOKEN",
+}
+
+# Files the tests write as input for the library, by name: they hold a secret by design.
+INPUTS = {
+    "calls.txt": "the script the bulk-download script test gives the flnx program",
 }
 
 KEY_MATERIAL = (".key", ".pem", ".cer", ".crt", ".der", ".csr", ".srl", ".p12", ".pfx")
@@ -108,7 +113,7 @@ def scan(needles, folders):
     for folder in folders:
         for path in walk(folder):
             data = read(path)
-            if not data or is_key_material(path, data):
+            if not data or is_key_material(path, data) or os.path.basename(path) in INPUTS:
                 continue
             if data[:4] == b"\x7fELF" or path.endswith((".o", ".a", ".so", ".cmake", ".ninja")):
                 continue
