@@ -1,5 +1,7 @@
 // The seven operations of the account-management API: each writes its log line (API key and
 // password masked), builds its compact body and posts once.
+#include <optional>
+
 #include "foundation/text_ops.h"
 #include "management/json_body.h"
 #include "management/management_client.h"
@@ -9,6 +11,36 @@ namespace flnx::management {
 namespace {
 
 std::string Number(std::int32_t value) { return FormatNumber(value, "%i"); }
+
+// The body of EmisorAdd and EmisorUpd: only a new emisor states its assignment.
+std::string EmisorBody(std::string_view usuario, std::string_view rfcemisor, std::string_view pwdconsulta,
+                       std::string_view razonsocial, std::string_view email, std::string_view contacto,
+                       std::optional<std::int32_t> asignacion, std::int32_t suspendido, std::int32_t notificacion) {
+  JsonBody body;
+  body.Text("usuario", usuario)
+      .Text("rfcemisor", rfcemisor)
+      .Text("pwdconsulta", pwdconsulta)
+      .Text("razonsocial", razonsocial)
+      .Text("email", email)
+      .Text("contacto", contacto);
+  if (asignacion) body.Integer("asignacion", *asignacion);
+  return body.Flag("suspendido", suspendido).Flag("notificacion", notificacion).Finish();
+}
+
+// The body of UsuarioAdd and UsuarioUpd: only a new user states its assignment.
+std::string UsuarioBody(std::string_view usuario2, std::string_view pwd, std::string_view razonsocial,
+                        std::string_view email, std::string_view contacto, std::string_view rfc,
+                        std::optional<std::int32_t> asignacion) {
+  JsonBody body;
+  body.Text("usuario", usuario2)
+      .Text("pwd", pwd)
+      .Text("razonsocial", razonsocial)
+      .Text("email", email)
+      .Text("contacto", contacto)
+      .Text("rfc", rfc);
+  if (asignacion) body.Integer("asignacion", *asignacion);
+  return body.Finish();
+}
 
 }  // namespace
 
@@ -24,17 +56,8 @@ std::int32_t ManagementClient::EmisorAdd(std::string_view apikey, std::string_vi
                                          std::int32_t suspendido, std::int32_t notificacion, std::string_view mode) {
   Log.Log({"FLNX.Management.EmisorAdd", kMasked, usuario, rfcemisor, kMasked, razonsocial, email, contacto,
            Number(asignacion), Number(suspendido), Number(notificacion), mode});
-  const std::string body = JsonBody()
-                               .Text("usuario", usuario)
-                               .Text("rfcemisor", rfcemisor)
-                               .Text("pwdconsulta", pwdconsulta)
-                               .Text("razonsocial", razonsocial)
-                               .Text("email", email)
-                               .Text("contacto", contacto)
-                               .Integer("asignacion", asignacion)
-                               .Flag("suspendido", suspendido)
-                               .Flag("notificacion", notificacion)
-                               .Finish();
+  const std::string body = EmisorBody(usuario, rfcemisor, pwdconsulta, razonsocial, email, contacto, asignacion,
+                                      suspendido, notificacion);
   return Post(apikey, usuario, "/emisores", body);
 }
 
@@ -44,16 +67,8 @@ std::int32_t ManagementClient::EmisorUpd(std::string_view apikey, std::string_vi
                                          std::int32_t notificacion, std::string_view mode) {
   Log.Log({"FLNX.Management.EmisorUpd", kMasked, usuario, rfcemisor, kMasked, razonsocial, email, contacto,
            Number(suspendido), Number(notificacion), mode});
-  const std::string body = JsonBody()
-                               .Text("usuario", usuario)
-                               .Text("rfcemisor", rfcemisor)
-                               .Text("pwdconsulta", pwdconsulta)
-                               .Text("razonsocial", razonsocial)
-                               .Text("email", email)
-                               .Text("contacto", contacto)
-                               .Flag("suspendido", suspendido)
-                               .Flag("notificacion", notificacion)
-                               .Finish();
+  const std::string body = EmisorBody(usuario, rfcemisor, pwdconsulta, razonsocial, email, contacto, std::nullopt,
+                                      suspendido, notificacion);
   return Post(apikey, usuario, "/emisores/" + PathSegment(rfcemisor), body);
 }
 
@@ -89,15 +104,7 @@ std::int32_t ManagementClient::UsuarioAdd(std::string_view apikey, std::string_v
                                           std::string_view extra, std::string_view mode) {
   Log.Log({"FLNX.Management.UsuarioAdd", kMasked, usuario, usuario2, kMasked, razonsocial, email, contacto, rfc,
            Number(asignacion), extra, mode});
-  const std::string body = JsonBody()
-                               .Text("usuario", usuario2)
-                               .Text("pwd", pwd)
-                               .Text("razonsocial", razonsocial)
-                               .Text("email", email)
-                               .Text("contacto", contacto)
-                               .Text("rfc", rfc)
-                               .Integer("asignacion", asignacion)
-                               .Finish();
+  const std::string body = UsuarioBody(usuario2, pwd, razonsocial, email, contacto, rfc, asignacion);
   return Post(apikey, usuario, "/usuarios", body);
 }
 
@@ -107,14 +114,7 @@ std::int32_t ManagementClient::UsuarioUpd(std::string_view apikey, std::string_v
                                           std::string_view mode) {
   Log.Log({"FLNX.Management.UsuarioUpd", kMasked, usuario, usuario2, kMasked, razonsocial, email, contacto, rfc, extra,
            mode});
-  const std::string body = JsonBody()
-                               .Text("usuario", usuario2)
-                               .Text("pwd", pwd)
-                               .Text("razonsocial", razonsocial)
-                               .Text("email", email)
-                               .Text("contacto", contacto)
-                               .Text("rfc", rfc)
-                               .Finish();
+  const std::string body = UsuarioBody(usuario2, pwd, razonsocial, email, contacto, rfc, std::nullopt);
   return Post(apikey, usuario, "/usuarios/" + PathSegment(usuario2), body);
 }
 

@@ -1,5 +1,7 @@
 #include "services/cancellation_services.h"
 
+#include <vector>
+
 #include "document/processing_state.h"
 #include "foundation/dom_helpers.h"
 #include "foundation/logger.h"
@@ -36,6 +38,20 @@ bool PrepareCsdCall(StaticOperations& s, const CsdCredentials& c, std::string_vi
   return true;
 }
 
+// The request of an operation that sends the CSD: the user, the taxpayer and the operation's own
+// members, then the pair in base64, the key's password, the UUID and the build tag.
+std::string CsdRequest(const CsdCall& call, std::string_view usuario, SoapChild taxpayer,
+                       std::initializer_list<SoapChild> own, std::string_view keyPwd, std::string_view uuid) {
+  std::vector<SoapChild> children = {{"usuario", usuario, true}, taxpayer};
+  children.insert(children.end(), own);
+  children.insert(children.end(), {{"csdBase64", call.csdBase64},
+                                   {"keyBase64", call.keyBase64},
+                                   {"keypwd", keyPwd, true},
+                                   {"uuid", uuid},
+                                   {"dllversion", timbrado::kBuildTag}});
+  return ServiceEnvelopeNs0(call.address.ns, call.address.operation, children);
+}
+
 }  // namespace
 
 void AceptaRechazaCancelacion(StaticOperations& s, std::string_view usuario, std::string_view rfcReceptor,
@@ -48,14 +64,7 @@ void AceptaRechazaCancelacion(StaticOperations& s, std::string_view usuario, std
   RunGuarded(s, [&] {
     CsdCall call;
     if (!PrepareCsdCall(s, {rfcReceptor, csd, key, keyPwd}, mode, resultFile, result, call)) return;
-    const std::string request = ServiceEnvelopeNs0(call.address.ns, call.address.operation,
-                                                   {{"usuario", usuario, true},
-                                                    {"rfcReceptor", rfcReceptor, true},
-                                                    {"csdBase64", call.csdBase64},
-                                                    {"keyBase64", call.keyBase64},
-                                                    {"keypwd", keyPwd, true},
-                                                    {"uuid", uuid},
-                                                    {"dllversion", timbrado::kBuildTag}});
+    const std::string request = CsdRequest(call, usuario, {"rfcReceptor", rfcReceptor, true}, {}, keyPwd, uuid);
     const PacReply reply = CallPac(s, call.address, request, {.debugLine = true});
     if (!reply.Answered()) return;
     const StandardAnswer answer = ReadStandardAnswer(s, reply.answer);
@@ -84,16 +93,9 @@ void Cancela2022(StaticOperations& s, std::string_view usuario, std::string_view
   RunGuarded(s, [&] {
     CsdCall call;
     if (!PrepareCsdCall(s, {rfcEmisor, csd, key, keyPwd}, mode, resultFile, result, call)) return;
-    const std::string request = ServiceEnvelopeNs0(call.address.ns, call.address.operation,
-                                                   {{"usuario", usuario, true},
-                                                    {"rfcEmisor", rfcEmisor, true},
-                                                    {"motivo", motivo, true},
-                                                    {"folioSustitucion", folioSustitucion, true},
-                                                    {"csdBase64", call.csdBase64},
-                                                    {"keyBase64", call.keyBase64},
-                                                    {"keypwd", keyPwd, true},
-                                                    {"uuid", uuid},
-                                                    {"dllversion", timbrado::kBuildTag}});
+    const std::string request =
+        CsdRequest(call, usuario, {"rfcEmisor", rfcEmisor, true},
+                   {{"motivo", motivo, true}, {"folioSustitucion", folioSustitucion, true}}, keyPwd, uuid);
     const PacReply reply = CallPac(s, call.address, request, {.debugLine = true});
     if (!reply.Answered()) return;
     const StandardAnswer answer = ReadStandardAnswer(s, reply.answer);
@@ -117,14 +119,7 @@ void GetRelacionados(StaticOperations& s, std::string_view usuario, std::string_
   RunGuarded(s, [&] {
     CsdCall call;
     if (!PrepareCsdCall(s, {rfcEmisor, csd, key, keyPwd}, mode, resultFile, result, call)) return;
-    const std::string request = ServiceEnvelopeNs0(call.address.ns, call.address.operation,
-                                                   {{"usuario", usuario, true},
-                                                    {"rfcEmisor", rfcEmisor, true},
-                                                    {"csdBase64", call.csdBase64},
-                                                    {"keyBase64", call.keyBase64},
-                                                    {"keypwd", keyPwd, true},
-                                                    {"uuid", uuid},
-                                                    {"dllversion", timbrado::kBuildTag}});
+    const std::string request = CsdRequest(call, usuario, {"rfcEmisor", rfcEmisor, true}, {}, keyPwd, uuid);
     const PacReply reply = CallPac(s, call.address, request, {.debugLine = true});
     if (!reply.Answered()) return;
     const StandardAnswer answer = ReadStandardAnswer(s, reply.answer);

@@ -52,8 +52,8 @@ std::string EscapeCharacterData(std::string_view value) {
   return out;
 }
 
-std::string ServiceEnvelopeNs0(std::string_view ns, std::string_view operation,
-                               std::initializer_list<SoapChild> children, bool blankBeforeChildren) {
+std::string ServiceEnvelopeNs0(std::string_view ns, std::string_view operation, std::span<const SoapChild> children,
+                               bool blankBeforeChildren) {
   std::string out = "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"";
   out += kSoapEnvelopeNamespace;
   out += "\" xmlns:ns0=\"";

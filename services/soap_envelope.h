@@ -9,6 +9,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,13 @@ struct SoapChild {
 };
 
 // `blankBeforeChildren`: one blank between the operation's opening tag and its first child.
-std::string ServiceEnvelopeNs0(std::string_view ns, std::string_view operation,
-                               std::initializer_list<SoapChild> children, bool blankBeforeChildren = true);
+std::string ServiceEnvelopeNs0(std::string_view ns, std::string_view operation, std::span<const SoapChild> children,
+                               bool blankBeforeChildren = true);
+inline std::string ServiceEnvelopeNs0(std::string_view ns, std::string_view operation,
+                                      std::initializer_list<SoapChild> children, bool blankBeforeChildren = true) {
+  return ServiceEnvelopeNs0(ns, operation, std::span<const SoapChild>(children.begin(), children.size()),
+                            blankBeforeChildren);
+}
 std::string ServiceEnvelopeDefaultNs(std::string_view ns, std::string_view operation,
                                      std::initializer_list<SoapChild> children);
 
