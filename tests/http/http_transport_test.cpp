@@ -20,19 +20,6 @@ namespace {
 constexpr std::string_view kAction = "http://tempuri.org/TimbraCFDI";
 constexpr std::string_view kPath = "/timbrado/FLNXWS.asmx";
 
-// A loopback port nothing listens on.
-int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
-
 struct Call {
   std::int32_t code;
   std::string text;

@@ -93,17 +93,4 @@ inline const std::string kValidaRfcReply = R"({"exitcode":0,"msg":"V)"
                                            R"(BLICO","regimen":"616","cp":"06600","validatedon":"2025-02-15T10:00:00",)"
                                            R"("source":"SAT","status":1}})";
 
-// A loopback port nothing listens on.
-inline int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
-
 }  // namespace flnx::test

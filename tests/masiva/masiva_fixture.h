@@ -32,9 +32,6 @@ inline constexpr std::string_view kSolicitaPath = "/SolicitaDescargaService.svc"
 inline constexpr std::string_view kVerificaPath = "/VerificaSolicitudDescargaService.svc";
 inline constexpr std::string_view kDescargaPath = "/DescargaMasivaService.svc";
 
-// A loopback port nothing listens on.
-int ClosedPort();
-
 // A JSON string literal of the text.
 std::string JsonString(std::string_view text);
 

@@ -22,19 +22,6 @@ const std::string kSoapFault =
     "<faultcode>soap:Server</faultcode><faultstring>Server was unable to process request.</faultstring>"
     "</soap:Fault></soap:Body></soap:Envelope>";
 
-// A loopback port nobody listens on.
-int ClosedPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof a;
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), size);
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
-
 std::vector<std::string> LogOf(const std::string& path) { return Lines(AnsiToUtf8(ReadBytes(path))); }
 
 bool HasAll(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {

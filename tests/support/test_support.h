@@ -30,6 +30,9 @@ std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, std::string_view bytes);
 bool PathExists(const std::string& path);
 
+// A loopback port nothing listens on.
+int ClosedPort();
+
 struct CommandResult {
   int exitCode = -1;
   std::string out;  // standard output
