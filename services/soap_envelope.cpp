@@ -52,8 +52,7 @@ std::string EscapeCharacterData(std::string_view value) {
   return out;
 }
 
-std::string ServiceEnvelopeNs0(std::string_view ns, std::string_view operation, std::span<const SoapChild> children,
-                               bool blankBeforeChildren) {
+std::string Ns0EnvelopeOpening(std::string_view ns, std::string_view operation) {
   std::string out = "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"";
   out += kSoapEnvelopeNamespace;
   out += "\" xmlns:ns0=\"";
@@ -61,11 +60,23 @@ std::string ServiceEnvelopeNs0(std::string_view ns, std::string_view operation, 
   out += "\"> <SOAP-ENV:Header/> <SOAP-ENV:Body> <ns0:";
   out += operation;
   out += '>';
+  return out;
+}
+
+std::string Ns0EnvelopeClosing(std::string_view operation) {
+  std::string out = "</ns0:";
+  out += operation;
+  out += "> </SOAP-ENV:Body> </SOAP-ENV:Envelope>";
+  return out;
+}
+
+std::string ServiceEnvelopeNs0(std::string_view ns, std::string_view operation, std::span<const SoapChild> children,
+                               bool blankBeforeChildren) {
+  std::string out = Ns0EnvelopeOpening(ns, operation);
   if (blankBeforeChildren) out += ' ';
   for (const SoapChild& child : children) AppendChild(out, "ns0:", child);
-  out += "</ns0:";
-  out += operation;
-  out += "> </SOAP-ENV:Body> </SOAP-ENV:Envelope> ";
+  out += Ns0EnvelopeClosing(operation);
+  out += ' ';
   return out;
 }
 

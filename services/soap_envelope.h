@@ -29,6 +29,10 @@ inline std::string ServiceEnvelopeNs0(std::string_view ns, std::string_view oper
   return ServiceEnvelopeNs0(ns, operation, std::span<const SoapChild>(children.begin(), children.size()),
                             blankBeforeChildren);
 }
+// The envelope around an operation element of prefix "ns0", up to and including the operation's
+// opening tag, and from its closing tag to the envelope's end (without the final blank).
+std::string Ns0EnvelopeOpening(std::string_view ns, std::string_view operation);
+std::string Ns0EnvelopeClosing(std::string_view operation);
 std::string ServiceEnvelopeDefaultNs(std::string_view ns, std::string_view operation,
                                      std::initializer_list<SoapChild> children);
 

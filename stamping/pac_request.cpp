@@ -19,7 +19,6 @@
 namespace flnx::timbrado {
 namespace {
 
-constexpr std::string_view kSoapEnvelopeNamespace = "http://schemas.xmlsoap.org/soap/envelope/";
 constexpr std::string_view kDemoBanner =
     "##### DEMO ##### DEMO ##### DEMO ##### DEMO ##### DEMO ##### DEMO ##### DEMO ##### DEMO ##### DEMO "
     "##### DEMO #####";
@@ -43,21 +42,15 @@ std::string TimbraSoapText(std::string_view ns, std::string_view operation, std:
                            std::string_view documentText) {
   std::string document(kUtf8XmlDeclaration);
   document += documentText;
-  std::string out = "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"";
-  out += kSoapEnvelopeNamespace;
-  out += "\" xmlns:ns0=\"";
-  out += ns;
-  out += "\"> <SOAP-ENV:Header/> <SOAP-ENV:Body> <ns0:";
-  out += operation;
-  out += "> <ns0:usuario>";
+  std::string out = misc::Ns0EnvelopeOpening(ns, operation);
+  out += " <ns0:usuario>";
   out += misc::EscapeCharacterData(pacUser);
   out += "</ns0:usuario> <ns0:DllVersion>";
   out += kBuildTag;
   out += "</ns0:DllVersion> <ns0:xml>";
   out += misc::CDataSection(document);
-  out += "</ns0:xml> </ns0:";
-  out += operation;
-  out += "> </SOAP-ENV:Body> </SOAP-ENV:Envelope>";
+  out += "</ns0:xml> ";
+  out += misc::Ns0EnvelopeClosing(operation);
   return out;
 }
 
