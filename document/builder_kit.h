@@ -1,32 +1,43 @@
 // The builder kit: what every node builder of a document does, written once, so that a builder is
-// a row of constants read by one small engine.
+// a row of constants read by one small engine. The core CFDI builders, the withholding builders and
+// every complement builder are rows of it.
 //
 // A builder call runs, in this order:
 //   1. its call-trace line, with every argument as received;
 //   2. the gate: nothing more on a refused (-1) or aborted document;
 //   3. the version rule (refuse through SetErrorAbort, or only log, or nothing);
 //   4. its checks, in row order, each refusing through SetErrorAbort with its literal message;
-//   5. the element: a childless copy of its prototype with its attributes set in schema order
-//      (SetAttributeOrRemove: trimmed, empty removes) and its repeated children, inserted into its
-//      parent before the first existing sibling that the schema places after it, else appended;
+//      a document of another kind than the row's is refused here (see Begin);
+//   5. the date keyword, when the row has a date argument;
+//   6. the element: a childless copy of its prototype with its attributes set in row order
+//      (SetAttributeOrRemove: trimmed, empty removes), its text and its children (fixed ones,
+//      optional groups, one per given argument), inserted into its parent before the first
+//      existing sibling of the row's "before" list, else appended (or, for rows placed only
+//      among siblings, not at all); a complement root declares its namespace on the document
+//      root first and loses the copied declaration and schema location once inserted;
 //      or, for a row without prototype, an existing element filled in place;
-//   6. the cursors: the row's cursor designates the new element, the rows' cleared cursors go null.
-// Builders reach elements through the document's references, cursors and direct children, never by
-// searching the whole document, so a call costs the same on a document of thousands of lines.
+//   7. the cursors: the row's cursor designates the new element, the rows' cleared cursors go null.
+// A failure of the XML layer inside a call never leaves it: the call is refused with
+// "(<operation>) Operacion descartada. Error interno: " and the failure's text.
+// Builders reach elements through the document's references, cursors, direct children and
+// first-of-a-name look-ups, so a call costs the same on a document of thousands of lines.
 //
 // Adding a builder (a complement's, say):
 //   - write its row as a `constexpr Builder` next to the others of its family: trace name,
 //     version rule, checks, prototype (`Proto<CfdiPrototype::X>`), parent (`At<&Doc::Field>`,
-//     `Root`, or a locator function of the family), attributes (`FromArg`, `Fixed`), the "before"
-//     list, repeated children (`EachGiven`), cursor (`Ref<&Doc::Field>`) and cleared cursors;
+//     `Root`, `First<"p:Name">`, or a locator function of the family), attributes (`FromArg`,
+//     `Fixed`), text, children, the "before" list, repeated children (`EachGiven`), cursor
+//     (`Ref<&Doc::Field>`), cleared cursors, and for a complement root its `Declares`;
 //   - write the exported function as one line, `Build(doc, kRow, {a, b, c})`, and its export row;
-//   - where a builder does something no row says (a keyword in an argument, a container made on
-//     demand), keep the row for what it does say and write the rest as a short function: call
-//     `Begin`, then do the special part with `NewElement`, `SetAttributes`, `InsertBeforeFirst`,
-//     then `Apply` (or `Make`); or give the row a locator function that makes its parent on demand;
-//   - a new kind of check or version rule is one more enumerator here and one case in the engine.
+//   - where a builder does something no row says, keep the row for what it does say and give it
+//     a `hook`: the engine runs the hook in place of step 6-7, inside the same error guard, and
+//     the hook calls `Apply` on the row or on helper rows, or `Make` and `Place`;
+//   - a new kind of check, placement or effect is one more enumerator here and one case in the
+//     engine, with a case in the kit's table test.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -42,7 +53,7 @@ namespace flnx::timbrado::kit {
 using Args = std::span<const std::string_view>;
 // A node field of the document that a builder reads and moves: a cursor or a reference.
 using NodeRef = xml::Node& (*)(TimbradoBase&);
-// Where an element is: a field's value, the document root, or one a locator makes on demand.
+// Where an element is: a field's value, the document root, or one a locator finds or makes.
 using Locator = xml::Node (*)(TimbradoBase&);
 
 namespace detail {
@@ -51,7 +62,7 @@ template <class C, class M> struct MemberOf<M C::*> { using Class = C; };
 }  // namespace detail
 
 // Ref<&CfdiDocument::CurrentConcepto>: the field itself. The engine only passes a document of the
-// row's kind, so the cast is safe.
+// row's kind to a row's field locators, so the cast is safe.
 template <auto Member>
 xml::Node& Ref(TimbradoBase& doc) {
   using Doc = typename detail::MemberOf<decltype(Member)>::Class;
@@ -62,13 +73,38 @@ template <auto Member>
 xml::Node At(TimbradoBase& doc) {
   return Ref<Member>(doc);
 }
-// Proto<CfdiPrototype::Concepto>: a prototype of the CFDI document.
-template <CfdiPrototype P>
+
+// The document class that holds the prototypes of an enumeration; each document class
+// specialises it beside its prototype table.
+template <class PrototypeEnum> struct PrototypesOf;
+template <> struct PrototypesOf<CfdiPrototype> { using Document = CfdiDocument; };
+// Proto<CfdiPrototype::Concepto>: a prototype of the document kind that owns the enumeration.
+template <auto P>
 xml::Node Proto(TimbradoBase& doc) {
-  return static_cast<CfdiDocument&>(doc).Prototype(P);
+  using Doc = typename PrototypesOf<decltype(P)>::Document;
+  return static_cast<Doc&>(doc).Prototype(P);
 }
+
+// A qualified name as a template argument: First<"retenciones:Emisor">.
+template <std::size_t N>
+struct QName {
+  char text[N];
+  constexpr QName(const char (&s)[N]) { std::copy_n(s, N, text); }
+  constexpr std::string_view view() const { return {text, N - 1}; }
+};
+xml::Node FirstNamed(TimbradoBase& doc, std::string_view name);
+// The first element of the name in the whole document, in document order; null when none.
+template <QName Name>
+xml::Node First(TimbradoBase& doc) {
+  return FirstNamed(doc, Name.view());
+}
+
 // The document root (cfdi:Comprobante, retenciones:Retenciones), TemplateRoot's child.
 xml::Node Root(TimbradoBase& doc);
+// The document's live Complemento, where CFDI complement roots go.
+xml::Node LiveComplemento(TimbradoBase& doc);
+
+inline constexpr int kNone = -2;
 
 // What a builder does when the document's version is not the one it serves.
 struct VersionRule {
@@ -91,13 +127,24 @@ constexpr VersionRule OnlyLogging(std::string_view version, std::string_view tex
   return {VersionRule::Kind::kLog, version, text, false};
 }
 
+// A condition a hook-free row cannot say as data: true refuses.
+using Predicate = bool (*)(TimbradoBase&, Args);
+
 // A refusal: the condition and its literal message.
 struct Check {
-  enum class Kind { kUnset, kHasChild };
+  enum class Kind {
+    kUnset,      // the node `where` gives is null (a cursor, a reference, a look-up)
+    kHasChild,   // `where` has a direct child named `name`
+    kLacksChild, // `where` has no direct child named `name`
+    kExists,     // an element named `name` exists anywhere in the document
+    kMissing,    // no element named `name` exists in the document
+    kCustom,     // `when` says so
+  };
   Kind kind;
-  Locator where;           // kUnset: the node that must be set; kHasChild: the parent looked at
-  std::string_view child;  // kHasChild: qualified name of the direct child that must not exist
+  Locator where;
+  std::string_view name;
   std::string_view message;
+  Predicate when = nullptr;
 };
 constexpr Check RefuseIfUnset(Locator node, std::string_view message) {
   return {Check::Kind::kUnset, node, {}, message};
@@ -105,8 +152,21 @@ constexpr Check RefuseIfUnset(Locator node, std::string_view message) {
 constexpr Check RefuseIfChild(Locator parent, std::string_view child, std::string_view message) {
   return {Check::Kind::kHasChild, parent, child, message};
 }
+constexpr Check RefuseIfNoChild(Locator parent, std::string_view child, std::string_view message) {
+  return {Check::Kind::kLacksChild, parent, child, message};
+}
+// Once-only by qualified name.
+constexpr Check RefuseIfExists(std::string_view name, std::string_view message) {
+  return {Check::Kind::kExists, nullptr, name, message};
+}
+constexpr Check RefuseIfMissing(std::string_view name, std::string_view message) {
+  return {Check::Kind::kMissing, nullptr, name, message};
+}
+constexpr Check RefuseIf(Predicate when, std::string_view message) {
+  return {Check::Kind::kCustom, nullptr, {}, message, when};
+}
 
-// One attribute in schema order: from an argument (by index) or a fixed value.
+// One attribute in row order: from an argument (by index) or a fixed value.
 struct Attr {
   std::string_view name;
   int arg;  // kFixed: `fixed` is the value
@@ -115,6 +175,34 @@ struct Attr {
 inline constexpr int kFixed = -1;
 constexpr Attr FromArg(std::string_view name, int arg) { return {name, arg, {}}; }
 constexpr Attr Fixed(std::string_view name, std::string_view value) { return {name, kFixed, value}; }
+
+// An element's text from an argument: as passed, or trimmed like an attribute value. Unlike an
+// attribute, an empty text leaves the element present and empty.
+struct Text {
+  int arg = kNone;
+  bool trim = false;
+};
+constexpr Text Verbatim(int arg) { return {arg, false}; }
+constexpr Text TrimmedText(int arg) { return {arg, true}; }
+
+// An optional group: made when at least one argument of the range is given, that is non-empty
+// as passed (blanks count as given). A count of 0 makes it always.
+struct Given {
+  int first = 0;
+  int count = 0;
+};
+constexpr Given Always() { return {}; }
+constexpr Given AnyOf(int first, int count) { return {first, count}; }
+
+// A child element the builder makes inside its element in the same call, in row order.
+inline constexpr int kSelf = -1;
+struct Child {
+  Locator prototype = nullptr;
+  int parent = kSelf;  // kSelf: the builder's element; n: the row's n-th child (made before it)
+  std::span<const Attr> attributes = {};
+  Text text = {};
+  Given when = {};     // a child whose parent was not made is not made either
+};
 
 // One child per given argument: each argument of the range whose text is not empty (blanks count
 // as given) makes a copy of `prototype` with `attribute` set to it, appended in argument order.
@@ -125,32 +213,66 @@ struct EachGiven {
   int count = 0;
 };
 
+// How a new element joins its parent: before the first existing sibling named in the "before"
+// list, trying the names in order; when none exists, appended, or left out altogether.
+enum class Placement { kBeforeElseAppend, kBeforeOnly };
+
+// A complement root's namespace: declared on the document root (AddNameSpace) before the root is
+// inserted; the copied declaration and schema location are then removed from the root itself.
+// The URIs are the SAT's namespace base followed by these paths.
+struct Declares {
+  std::string_view prefix = {};
+  std::string_view namespacePath = {};
+  std::string_view schemaPath = {};
+};
+
+struct Builder;
+// A builder's own part where no row can say it; runs in place of the element and cursor steps.
+using Hook = void (*)(TimbradoBase&, const Builder&, Args);
+
 struct Builder {
   std::string_view name = {};  // trace name, also the operation named in messages
+  std::string_view operation = {};  // the builder's own name, when its trace name is shorter
   std::int32_t kind = kKindCfdi;  // the document kind the row's fields belong to
   VersionRule version = {};
   std::span<const Check> checks = {};
+  // An argument holding a date: "%zt_date" becomes the current local time (traced as
+  // SetComprobanteFecha), and the document's Fecha takes the argument's value.
+  int dateArg = kNone;
   // The element: a copy of `prototype` placed under `parent`; or, without a prototype, the
   // existing element `parent` (its direct child named `child`, when one is named) filled in place.
   Locator prototype = nullptr;
   Locator parent = nullptr;
   std::string_view child = {};
+  Declares declares = {};
   std::span<const Attr> attributes = {};
+  Text text = {};
+  std::span<const Child> children = {};
   // Qualified names of the siblings the schema places after the new element, tried in this order.
   std::span<const std::string_view> before = {};
+  Placement placement = Placement::kBeforeElseAppend;
   EachGiven each = {};
   NodeRef cursor = nullptr;  // designates the new (or filled) element afterwards
   std::span<const NodeRef> clear = {};  // cursors emptied afterwards
+  Hook hook = nullptr;
 };
 
 // Steps 1 to 4. True when the call may go on; the document is then of the row's kind.
 bool Begin(TimbradoBase& doc, const Builder& row, Args args);
-// Step 5 without placing: the new element with its attributes and repeated children.
+// The element with its attributes, text and children, not yet placed.
 xml::Node Make(TimbradoBase& doc, const Builder& row, Args args);
-// Steps 5 and 6; returns the element made or filled.
+// Inserts `element` into `parent` as `placement` says; null when it was left out.
+xml::Node Place(xml::Node parent, xml::Node element, std::span<const std::string_view> before,
+                Placement placement = Placement::kBeforeElseAppend);
+// Steps 6 and 7; returns the element made or filled (null when left out).
 xml::Node Apply(TimbradoBase& doc, const Builder& row, Args args);
-// The whole call.
-void Build(TimbradoBase& doc, const Builder& row, std::initializer_list<std::string_view> args);
+// The whole call. Never throws for a failure of the XML layer: the call is refused instead.
+void Build(TimbradoBase& doc, const Builder& row, Args args);
+inline void Build(TimbradoBase& doc, const Builder& row, std::initializer_list<std::string_view> args) {
+  Build(doc, row, Args(args.begin(), args.size()));
+}
+// Refuses the running call with the row's message through SetErrorAbort.
+void Refuse(TimbradoBase& doc, std::string_view message);
 
 // A childless copy of an element (prototypes are childless; template references are not).
 xml::Node NewElement(xml::Node source);
@@ -159,5 +281,7 @@ void SetAttributes(xml::Node element, std::span<const Attr> attributes, Args arg
 // in list order; appends when none exists. Returns the inserted element.
 xml::Node InsertBeforeFirst(xml::Node parent, xml::Node element,
                             std::span<const std::string_view> later);
+// True when at least one argument of the group is non-empty as passed.
+bool AnyGiven(Args args, Given group);
 
 }  // namespace flnx::timbrado::kit

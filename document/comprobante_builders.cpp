@@ -1,18 +1,11 @@
 #include "document/comprobante_builders.h"
 
-#include <array>
-#include <string>
-
 #include "document/builder_kit.h"
-#include "foundation/time_stamp.h"
 
 namespace flnx::timbrado {
 namespace {
 
 using namespace kit;
-
-// The Fecha that stands for "now", letter for letter.
-constexpr std::string_view kDateKeyword = "%zt_date";
 
 // The seal placeholders every accepted call writes again; stamping overwrites them.
 constexpr Attr kComprobanteAttrs[] = {
@@ -28,6 +21,7 @@ constexpr Attr kComprobanteAttrs[] = {
 constexpr Builder kComprobante{
     .name = "SetComprobanteInfo_cfdi40",
     .version = Only("4.0", "(SetComprobanteInfo_cfdi40) Operacion descartada. Metodo valido unicamente para version cfdi40"),
+    .dateArg = 2,
     .parent = Root,
     .attributes = kComprobanteAttrs};
 
@@ -103,19 +97,9 @@ void SetComprobanteInfo_cfdi40(TimbradoBase& doc, std::string_view Serie, std::s
                                std::string_view TipoDeComprobante, std::string_view MetodoPago,
                                std::string_view LugarExpedicion, std::string_view Confirmacion,
                                std::string_view Exportacion) {
-  std::array<std::string_view, 15> args{Serie,    Folio,      Fecha,     FormaPago,
-                                        CondicionesDePago, SubTotal, Descuento, Moneda,
-                                        TipoCambio, Total,  TipoDeComprobante, MetodoPago,
-                                        LugarExpedicion, Confirmacion, Exportacion};
-  if (!Begin(doc, kComprobante, args)) return;
-  std::string now;
-  if (Fecha == kDateKeyword) {
-    now = NowLocalIso();
-    args[2] = now;
-    doc.Trace("SetComprobanteFecha", {now});
-  }
-  Apply(doc, kComprobante, args);
-  doc.State.Fecha = args[2];
+  Build(doc, kComprobante,
+        {Serie, Folio, Fecha, FormaPago, CondicionesDePago, SubTotal, Descuento, Moneda, TipoCambio,
+         Total, TipoDeComprobante, MetodoPago, LugarExpedicion, Confirmacion, Exportacion});
 }
 
 void SetEmisorInfo_cfdi40(TimbradoBase& doc, std::string_view Rfc, std::string_view Nombre,
