@@ -5,9 +5,9 @@
 #include "document/processing_state.h"
 #include "foundation/dom_helpers.h"
 #include "foundation/logger.h"
+#include "foundation/soap_envelope.h"
 #include "foundation/text_ops.h"
 #include "services/pac_call_frame.h"
-#include "services/soap_envelope.h"
 #include "services/static_operations.h"
 
 namespace flnx::misc {

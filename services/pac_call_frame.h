@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/pac_endpoints.h"
 #include "platform/xml/document.h"
-#include "services/pac_endpoints.h"
 #include "services/static_operations.h"
 
 namespace flnx::misc {

@@ -6,10 +6,10 @@
 #include "foundation/dom_helpers.h"
 #include "foundation/file_helpers.h"
 #include "foundation/logger.h"
+#include "foundation/soap_envelope.h"
 #include "foundation/text_ops.h"
 #include "foundation/time_stamp.h"
 #include "services/pac_call_frame.h"
-#include "services/soap_envelope.h"
 #include "services/static_operations.h"
 #include "stamping/signatures.h"
 

@@ -12,12 +12,10 @@
 
 #include "foundation/http_transport.h"
 #include "foundation/logger.h"
+#include "foundation/pac_endpoints.h"
 #include "platform/com_error.h"
 
 namespace flnx::misc {
-
-inline constexpr std::int32_t kBrandFolionix = 1;  // sessions made by Folionix_ exports
-inline constexpr std::int32_t kBrandFlnx = 2;      // sessions made by FLNX_ exports
 
 class StaticOperations {
  public:

@@ -10,9 +10,9 @@
 #include "document/timbrado_base.h"
 #include "foundation/dom_helpers.h"
 #include "foundation/http_transport.h"
+#include "foundation/pac_endpoints.h"
+#include "foundation/soap_envelope.h"
 #include "foundation/test_taxpayer.h"
-#include "services/pac_endpoints.h"
-#include "services/soap_envelope.h"
 #include "stamping/pac_answer.h"
 #include "stamping/qr_image.h"
 
@@ -42,15 +42,15 @@ std::string TimbraSoapText(std::string_view ns, std::string_view operation, std:
                            std::string_view documentText) {
   std::string document(kUtf8XmlDeclaration);
   document += documentText;
-  std::string out = misc::Ns0EnvelopeOpening(ns, operation);
+  std::string out = Ns0EnvelopeOpening(ns, operation);
   out += " <ns0:usuario>";
-  out += misc::EscapeCharacterData(pacUser);
+  out += EscapeCharacterData(pacUser);
   out += "</ns0:usuario> <ns0:DllVersion>";
   out += kBuildTag;
   out += "</ns0:DllVersion> <ns0:xml>";
-  out += misc::CDataSection(document);
+  out += CDataSection(document);
   out += "</ns0:xml> ";
-  out += misc::Ns0EnvelopeClosing(operation);
+  out += Ns0EnvelopeClosing(operation);
   return out;
 }
 
@@ -114,7 +114,7 @@ std::int32_t Timbra(TimbradoBase& doc, std::string_view outputPath, bool useHttp
 
   std::string operation = doc.DocumentKind == kKindCfdi ? "TimbraCFDI" : "TimbraRetenciones";
   if (doc.State.DemoMode) operation += "_DEMO";
-  const misc::PacAddress address = misc::PacAddressFor(doc.BrandCode, misc::PacService::WebService1, operation);
+  const PacAddress address = PacAddressFor(doc.BrandCode, PacService::WebService1, operation);
 
   doc.Log.Log2("MODE", doc.State.DemoMode ? kDemoBanner : kProdBanner);
   doc.Log.Log2("Protocol", useHttps ? "https" : "http");

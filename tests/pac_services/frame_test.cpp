@@ -2,9 +2,9 @@
 // the addresses by brand.
 #include <gtest/gtest.h>
 
+#include "foundation/pac_endpoints.h"
+#include "foundation/soap_envelope.h"
 #include "services/pac_call_frame.h"
-#include "services/pac_endpoints.h"
-#include "services/soap_envelope.h"
 
 namespace flnx::misc {
 namespace {

@@ -168,9 +168,9 @@ TEST_F(RequestsTest, EachOperationSendsItsRequestForBothBrands) {
       const std::vector<RecordedRequest> requests = pac.Requests();
       ASSERT_EQ(requests.size(), 1u);
       const RecordedRequest& r = requests[0];
-      const std::string ns = form.brand == 2  ? std::string(misc::kDotNetDefaultNamespace)
-                             : rc.selfService ? std::string(misc::SelvanixSelfServiceNamespace())
-                                              : std::string(misc::SelvanixServiceNamespace());
+      const std::string ns = form.brand == 2  ? std::string(kDotNetDefaultNamespace)
+                             : rc.selfService ? std::string(SelvanixSelfServiceNamespace())
+                                              : std::string(SelvanixServiceNamespace());
       EXPECT_TRUE(r.tls == tls);
       EXPECT_EQ(r.method, "POST");
       EXPECT_EQ(r.target, form.brand == 2 ? "/timbrado/FLNXWS.asmx" : "/timbrado/" + rc.brand1File);
@@ -231,7 +231,7 @@ TEST_F(RequestsTest, DemoServiceByTestTaxpayerOrModeWithPlainNamesElsewhere) {
     AnswerPac(HttpsPac());
     EXPECT_EQ(k.call(), 0);
     const RecordedRequest r = HttpsPac().LastRequest();
-    EXPECT_EQ(r.Header("SOAPAction"), std::string(misc::kDotNetDefaultNamespace) + k.operation);
+    EXPECT_EQ(r.Header("SOAPAction"), std::string(kDotNetDefaultNamespace) + k.operation);
     EXPECT_NE(r.body.find("<ns0:" + k.operation + "> "), std::string::npos);
     EXPECT_NE(r.body.find("</ns0:" + k.operation + "> "), std::string::npos);
     const bool demo = k.operation.ends_with("_DEMO");

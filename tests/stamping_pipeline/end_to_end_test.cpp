@@ -4,8 +4,8 @@
 // byte for both brands in demo and production.
 #include <gtest/gtest.h>
 
+#include "foundation/pac_endpoints.h"
 #include "platform/settings.h"
-#include "services/pac_endpoints.h"
 #include "stamping_test.h"
 
 namespace flnx::test {
@@ -130,7 +130,7 @@ TEST_F(EndToEnd, TheRequestIsTheExpectedText) {
     Fill(doc, csd, c.server);
     ASSERT_EQ(Stamp(doc, csd, out, c.call), 0) << Value(doc, 2);
 
-    const std::string ns = c.brand == 1 ? std::string(misc::SelvanixServiceNamespace()) : "http://tempuri.org/";
+    const std::string ns = c.brand == 1 ? std::string(SelvanixServiceNamespace()) : "http://tempuri.org/";
     const std::string operation = std::string("TimbraCFDI") + (c.demo ? "_DEMO" : "");
     const RecordedRequest request = pac.LastRequest();
     EXPECT_EQ(request.target, c.brand == 1 ? "/timbrado/WebService1.asmx" : "/timbrado/FLNXWS.asmx");

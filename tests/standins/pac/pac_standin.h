@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "services/pac_endpoints.h"
+#include "foundation/pac_endpoints.h"
 #include "standins/standin_server.h"
 
 namespace flnx::test {
@@ -54,11 +54,11 @@ inline std::string PacArgsJson(const std::map<std::string, PacAnswer>& answers,
   w.Key("namespaces");
   w.StartObject();
   w.Key("service");
-  text(misc::SelvanixServiceNamespace());
+  text(SelvanixServiceNamespace());
   w.Key("selfservice");
-  text(misc::SelvanixSelfServiceNamespace());
+  text(SelvanixSelfServiceNamespace());
   w.Key("default");
-  text(misc::kDotNetDefaultNamespace);
+  text(kDotNetDefaultNamespace);
   w.EndObject();
   w.Key("answers");
   w.StartObject();

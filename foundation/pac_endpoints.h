@@ -1,16 +1,19 @@
-// Where a one-shot PAC operation is sent: the service namespace and the service path by brand and
-// by the PAC service that hosts it, the SOAP operation name and the SOAP action made from them.
-// The Selvanix namespaces are build settings (compile definitions FLNX_SELVANIX_SERVICE_NAMESPACE
-// and FLNX_SELVANIX_SELFSERVICE_NAMESPACE); brand 2 uses the namespace the .NET tool chain gives
-// a web service that declares none. Every namespace ends in "/", so namespace + operation is the
-// SOAP action.
+// Where a PAC operation is sent (the stamping run and the one-shot services): the service namespace and the
+// service path by brand and by the PAC service that hosts it, the SOAP operation name and the SOAP action
+// made from them. The Selvanix namespaces are build settings (compile definitions
+// FLNX_SELVANIX_SERVICE_NAMESPACE and FLNX_SELVANIX_SELFSERVICE_NAMESPACE); brand 2 uses the namespace the
+// .NET tool chain gives a web service that declares none. Every namespace ends in "/", so namespace +
+// operation is the SOAP action.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace flnx::misc {
+namespace flnx {
+
+inline constexpr std::int32_t kBrandFolionix = 1;  // sessions and documents made by Folionix_ exports
+inline constexpr std::int32_t kBrandFlnx = 2;      // sessions and documents made by FLNX_ exports
 
 inline constexpr std::string_view kDotNetDefaultNamespace = "http://tempuri.org/";
 
@@ -34,4 +37,4 @@ struct PacAddress {
 // `operation` is the SOAP operation name as sent ("_DEMO" or "Local" already appended).
 PacAddress PacAddressFor(std::int32_t brandCode, PacService service, std::string_view operation);
 
-}  // namespace flnx::misc
+}  // namespace flnx

@@ -1,5 +1,5 @@
-// The two request texts of the one-shot PAC services, built by concatenation so that every byte
-// is the one the PAC expects: ServiceEnvelopeNs0 (children prefixed "ns0:", blanks between the
+// The two request texts of the PAC services (the stamping run uses the first), built by concatenation so that
+// every byte is the one the PAC expects: ServiceEnvelopeNs0 (children prefixed "ns0:", blanks between the
 // envelope's tags, a blank at the very end) and ServiceEnvelopeDefaultNs (an XML declaration, the
 // operation element declaring the service namespace as default, no blanks).
 //
@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace flnx::misc {
+namespace flnx {
 
 struct SoapChild {
   std::string_view name;
@@ -39,4 +39,4 @@ std::string ServiceEnvelopeDefaultNs(std::string_view ns, std::string_view opera
 std::string CDataSection(std::string_view value);
 std::string EscapeCharacterData(std::string_view value);
 
-}  // namespace flnx::misc
+}  // namespace flnx

@@ -1,6 +1,6 @@
-#include "services/soap_envelope.h"
+#include "foundation/soap_envelope.h"
 
-namespace flnx::misc {
+namespace flnx {
 namespace {
 
 constexpr std::string_view kSoapEnvelopeNamespace = "http://schemas.xmlsoap.org/soap/envelope/";
@@ -99,4 +99,4 @@ std::string ServiceEnvelopeDefaultNs(std::string_view ns, std::string_view opera
   return out;
 }
 
-}  // namespace flnx::misc
+}  // namespace flnx

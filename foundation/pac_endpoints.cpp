@@ -1,6 +1,4 @@
-#include "services/pac_endpoints.h"
-
-#include "services/static_operations.h"
+#include "foundation/pac_endpoints.h"
 
 #ifndef FLNX_SELVANIX_SERVICE_NAMESPACE
 #define FLNX_SELVANIX_SERVICE_NAMESPACE "http://ws.selvanix.invalid/timbrado/"
@@ -9,7 +7,7 @@
 #define FLNX_SELVANIX_SELFSERVICE_NAMESPACE "http://ws.selvanix.invalid/satselfservice/"
 #endif
 
-namespace flnx::misc {
+namespace flnx {
 
 std::string_view SelvanixServiceNamespace() { return FLNX_SELVANIX_SERVICE_NAMESPACE; }
 std::string_view SelvanixSelfServiceNamespace() { return FLNX_SELVANIX_SELFSERVICE_NAMESPACE; }
@@ -40,4 +38,4 @@ PacAddress PacAddressFor(std::int32_t brandCode, PacService service, std::string
   return address;
 }
 
-}  // namespace flnx::misc
+}  // namespace flnx
