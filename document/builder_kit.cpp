@@ -16,8 +16,9 @@ namespace {
 
 // The Fecha that stands for "now", letter for letter.
 constexpr std::string_view kDateKeyword = "%zt_date";
-// The most children one row makes; rows are constants, so a longer list is a programming error.
-constexpr std::size_t kMaxChildren = 32;
+// The most children one row makes (a complement root built whole before it enters the document
+// makes some forty); rows are constants, so a longer list is a programming error.
+constexpr std::size_t kMaxChildren = 48;
 
 std::string_view ArgAt(Args args, int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= args.size())

@@ -5,6 +5,7 @@
 // a failure inside the call.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,25 @@ TEST(KitChildren, GroupsAreMadeWhenAnyValueIsGivenBeforeTrimming) {
     ReplaceFirst(made, " xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\"", "");  // in scope from the root
     EXPECT_EQ(made, c.expected);
   }
+}
+
+TEST(KitChildren, ARowMakesAFortyDeepChainOfChildren) {
+  constexpr std::size_t kDepth = 40;
+  constexpr auto kChain = [] {
+    std::array<Child, kDepth> out{};
+    for (std::size_t i = 0; i < kDepth; ++i)
+      out[i] = {.prototype = Proto<CfdiPrototype::InformacionAduanera>, .parent = static_cast<int>(i) - 1};
+    return out;
+  }();
+  const Builder row{.name = "Probe", .prototype = kPredial, .parent = Root, .children = kChain};
+  auto doc = test::NewCfdi();
+  Build(*doc, row, {});
+  ASSERT_FALSE(doc->State.Aborted) << doc->State.AbortText.Text();
+  std::size_t depth = 0;
+  for (xml::Node n = FindChildByName(test::Root(*doc), "cfdi:CuentaPredial").FirstChildElement(); n;
+       n = n.FirstChildElement())
+    ++depth;
+  EXPECT_EQ(depth, kDepth);
 }
 
 constexpr Attr kDivisasAttrs[] = {FromArg("tipoOperacion", 0)};
