@@ -169,21 +169,7 @@ std::string_view CfdiPrototypeSource(CfdiPrototype prototype) {
 
 void ClearCfdiObject(CfdiDocument& doc) {
   ReleaseTail(doc);
-  doc.BrandTag.clear();
-  doc.StampElement = {};
-  doc.Log = Logger();
-  doc.SchemaCache.reset();
-  doc.KindPrefix.clear();
-  doc.NsPrefix.clear();
-  doc.RootName.clear();
-  doc.Certificate.reset();
-  doc.PrivateKey.reset();
-  doc.TfdPrototype = {};
-  doc.AddendaElement = {};
-  doc.LiveComplemento = {};
-  doc.ValidatedCopy.reset();
-  doc.Dom.reset();
-  doc.ErrorCallback = nullptr;
+  doc.ClearHead();
 }
 
 CfdiDocument& InitCfdiDocument(CfdiDocument& doc, std::int32_t brandCode, std::string_view version,

@@ -77,6 +77,24 @@ std::int32_t TimbradoBase::FinishProcess() {
   return State.ResultCode;
 }
 
+void TimbradoBase::ClearHead() {
+  BrandTag.clear();
+  StampElement = {};
+  Log = Logger();
+  SchemaCache.reset();
+  KindPrefix.clear();
+  NsPrefix.clear();
+  RootName.clear();
+  Certificate.reset();
+  PrivateKey.reset();
+  TfdPrototype = {};
+  AddendaElement = {};
+  LiveComplemento = {};
+  ValidatedCopy.reset();
+  Dom.reset();
+  ErrorCallback = nullptr;
+}
+
 void TimbradoBase::Free() {
   Log.Log2("Free", "Base");
   WriteResultsDump(*this);

@@ -45,6 +45,9 @@ class TimbradoBase {
   std::int32_t FinishProcess();
   // Teardown: writes "Free|Base", the results dump and the end tick count.
   void Free();
+  // Every reference of a freshly allocated head set to null before its construction, so that a
+  // teardown after a failed construction releases only what was made.
+  void ClearHead();
 
   // Builders do nothing more on a refused (-1) or aborted document.
   bool IsGated() const { return State.ResultCode == -1 || State.Aborted; }

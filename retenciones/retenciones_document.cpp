@@ -72,21 +72,7 @@ std::string_view RetencionesPrototypeSource(RetencionesPrototype prototype) {
 
 void ClearRetencionesObject(RetencionesDocument& doc) {
   doc.Prototypes.fill({});
-  doc.BrandTag.clear();
-  doc.StampElement = {};
-  doc.Log = Logger();
-  doc.SchemaCache.reset();
-  doc.KindPrefix.clear();
-  doc.NsPrefix.clear();
-  doc.RootName.clear();
-  doc.Certificate.reset();
-  doc.PrivateKey.reset();
-  doc.TfdPrototype = {};
-  doc.AddendaElement = {};
-  doc.LiveComplemento = {};
-  doc.ValidatedCopy.reset();
-  doc.Dom.reset();
-  doc.ErrorCallback = nullptr;
+  doc.ClearHead();
 }
 
 RetencionesDocument& InitRetencionesDocument(RetencionesDocument& doc, std::int32_t brandCode,
