@@ -102,8 +102,9 @@ CsdInfo TakeCsdInfo(X509* cert) {
   return info;
 }
 
-// The document's local date against the certificate's UTC validity, to the second, both bounds
-// inclusive. A date that does not read as YYYY-MM-DDTHH:MM:SS is outside.
+// The document's date, local time of the process's zone (TZ) turned into UTC, against the
+// certificate's UTC validity, to the second, both bounds inclusive. A date that does not read as
+// YYYY-MM-DDTHH:MM:SS is outside.
 bool WithinValidity(const X509* cert, std::string_view documentDate) {
   std::tm tm{};
   std::string ignored;

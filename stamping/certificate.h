@@ -15,8 +15,8 @@ namespace flnx {
 // 0, or E_FAIL with `status` and `message` set (-3 unreadable, -4 RFC differs, -5 date outside the
 // validity). `cert` and `info` are replaced once the certificate is read, so a -4 or -5 failure
 // hands them over too. With `check` on, a non-empty `rfc` must equal the certificate's RFC and a
-// non-empty `documentDate` (YYYY-MM-DDTHH:MM:SS, local time) must fall within the validity.
-// Appends its pieces to `log`.
+// non-empty `documentDate` (YYYY-MM-DDTHH:MM:SS, local time of the process's zone, TZ) must fall
+// within the validity. Appends its pieces to `log`.
 HResult ReadCsdCertificate(std::string_view path, X509Ptr& cert, CsdInfo& info, std::int32_t& status,
                            std::string& message, bool check, std::string_view rfc, std::string_view documentDate,
                            std::string& log);

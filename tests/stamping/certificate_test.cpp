@@ -142,6 +142,36 @@ TEST(CsdCertificate, ChecksOfRfcAndDocumentDate) {
   EXPECT_EQ(Read(f / "expired.cer", false, "XIQB891116QE4", "2024-06-01T12:00:00").hr, kS_OK);
 }
 
+// The document date is local time of the process's zone (TZ): both ends of valid.cer's window
+// (2020-01-01T00:00:00Z to 2049-12-31T23:59:59Z) move with the zone, to the second.
+TEST(CsdCertificate, DocumentDateIsLocalTimeOfTheProcessZone) {
+  const auto& f = CsdFixtures::Get();
+  const struct {
+    const char* zone;
+    std::string_view firstIn, lastIn, before, after;
+  } cases[] = {
+      {"America/Mexico_City", "2019-12-31T18:00:00", "2049-12-31T17:59:59", "2019-12-31T17:59:59",
+       "2049-12-31T18:00:00"},
+      {"UTC", "2020-01-01T00:00:00", "2049-12-31T23:59:59", "2019-12-31T23:59:59", "2050-01-01T00:00:00"},
+      {"Asia/Tokyo", "2020-01-01T09:00:00", "2050-01-01T08:59:59", "2020-01-01T08:59:59",
+       "2050-01-01T09:00:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    setenv("TZ", c.zone, 1);
+    tzset();
+    for (std::string_view date : {c.firstIn, c.lastIn})
+      EXPECT_EQ(Read(f / "valid.cer", true, {}, date).hr, kS_OK) << date;
+    for (std::string_view date : {c.before, c.after}) {
+      const auto r = Read(f / "valid.cer", true, {}, date);
+      EXPECT_EQ(r.hr, kE_FAIL) << date;
+      EXPECT_EQ(r.status, FLNX_ERROR_CSDFECHA) << date;
+    }
+  }
+  setenv("TZ", "America/Mexico_City", 1);
+  tzset();
+}
+
 TEST(CsdCertificate, ValidityTimesAsStored) {
   const auto& f = CsdFixtures::Get();
   const auto r = Read(f / "beyond2050.cer");
