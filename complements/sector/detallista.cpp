@@ -125,13 +125,12 @@ constexpr Builder kOrderReference{
 constexpr Check kAdditionalReferenceChecks[] = {RefuseIfMissing(
     "detallista:detallista",
     "(AddDetallista10AdditionalInformationReferenceIdentification) descartado. No se ha llamado al metodo SetDetallista10")};
-constexpr Attr kTypeFirst[] = {FromArg("type", 0)};
 constexpr Builder kAdditionalReference{
     .name = "AddDetallista10AdditionalInformationReferenceIdentification",
     .checks = kAdditionalReferenceChecks,
     .prototype = kReferenceIdentification,
     .parent = RootChild<"detallista:AdditionalInformation">,
-    .attributes = kTypeFirst,
+    .attributes = kTypeFromFirst,
     .text = Verbatim(1)};
 
 constexpr Check kDeliveryNoteChecks[] = {
@@ -184,8 +183,6 @@ constexpr Builder kCurrency{
 
 constexpr Check kAllowanceChargeChecks[] = {RefuseIfMissing(
     "detallista:detallista", "(AddDetallista10AllowanceCharge) descartado. No se ha llamado al metodo SetDetallista10")};
-constexpr Attr kAllowanceChargeAttrs[] = {FromArg("allowanceChargeType", 0), FromArg("settlementType", 1),
-                                          FromArg("sequenceNumber", 2)};
 constexpr Attr kRateAttrs[] = {FromArg("base", 4)};
 constexpr Child kAllowanceChargeChildren[] = {
     /* 0 */ TextChildIfGiven(kSpecialServicesType, 3),

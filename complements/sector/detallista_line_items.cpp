@@ -77,13 +77,12 @@ constexpr Check kAlternateChecks[] = {
                     "(AddDetallista10LineItemAlternateTradeItemIdentification) descartado. No se ha llamado al metodo SetDetallista10"),
     RefuseIfUnset(kLineItem,
                   "(AddDetallista10LineItemAlternateTradeItemIdentification) descartado. No se ha llamado al metodo AddDetallista10LineItem")};
-constexpr Attr kTypeFirst[] = {FromArg("type", 0)};
 constexpr Builder kAlternate{
     .name = "AddDetallista10LineItemAlternateTradeItemIdentification",
     .checks = kAlternateChecks,
     .prototype = kProto<CfdiPrototype::detallista_alternateTradeItemIdentification>,
     .parent = kLineItem,
-    .attributes = kTypeFirst,
+    .attributes = kTypeFromFirst,
     .text = Verbatim(1),
     .before = After("detallista:alternateTradeItemIdentification"),
     .placement = Placement::kBeforeOnly};
@@ -162,8 +161,6 @@ constexpr Check kAllowanceChargeChecks[] = {
                     "(AddDetallista10LineItemAllowanceCharge) descartado. No se ha llamado al metodo SetDetallista10"),
     RefuseIfUnset(kLineItem,
                   "(AddDetallista10LineItemAllowanceCharge) descartado. No se ha llamado al metodo AddDetallista10LineItem")};
-constexpr Attr kAllowanceChargeAttrs[] = {FromArg("allowanceChargeType", 0), FromArg("settlementType", 1),
-                                          FromArg("sequenceNumber", 2)};
 constexpr Child kAllowanceChargeChildren[] = {
     /* 0 */ TextChildIfGiven(kSpecialServicesType, 3),
     /* 1 */ {.prototype = kMonetaryAmountOrPercentage},

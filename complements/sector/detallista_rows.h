@@ -54,6 +54,11 @@ inline constexpr auto kName = kProto<CfdiPrototype::detallista_name>;
 inline constexpr auto kSpecialServicesType = kProto<CfdiPrototype::detallista_specialServicesType>;
 inline constexpr auto kMonetaryAmountOrPercentage = kProto<CfdiPrototype::detallista_monetaryAmountOrPercentage>;
 
+// An allowance or charge, of the invoice or of a line item, starts with these.
+inline constexpr Attr kAllowanceChargeAttrs[] = {FromArg("allowanceChargeType", 0), FromArg("settlementType", 1),
+                                                 FromArg("sequenceNumber", 2)};
+inline constexpr Attr kTypeFromFirst[] = {FromArg("type", 0)};
+
 // A child holding argument n as its text; made always, or only when the argument is given.
 constexpr Child TextChild(Locator prototype, int n, int parent = kSelf) {
   return {.prototype = prototype, .parent = parent, .text = Verbatim(n)};
