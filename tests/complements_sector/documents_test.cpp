@@ -4,6 +4,7 @@
 // the SAT's stylesheet, and the complement equals its expected markup under C14N.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -206,6 +207,33 @@ TEST(SectorDocuments, NonAsciiNamesAndValuesAreUtf8InTheSavedFile) {
       for (const std::string& piece : e.pieces) EXPECT_NE(saved.find(piece), std::string::npos) << piece;
     }
   }
+}
+
+// A document's log is a script: the flnx program replays it into the same document.
+TEST(SectorDocuments, TheLogOfADocumentWithEveryComplementReplaysToTheSameDocument) {
+  TempDir dir;
+  const std::string log = dir / "doc.log";
+  const std::string out = dir / "out.xml";
+  FLNX_HANDLE h = FLNX_NewWithLog("4.0", log.c_str());
+  BuildComprobante(h);
+  for (const Case& c : Cases())
+    if (std::string(c.golden).find("_full") != std::string::npos) c.build(h);
+  ASSERT_FALSE(Head(h).State.Aborted) << Head(h).State.AbortText.Text();
+  FLNX_SaveCurrentXML(h, out.c_str());
+  FLNX_Free(h);
+  const std::string original = ReadBytes(out);
+  for (const char* root : {"decreto:renovacionysustitucionvehiculos", "destruccion:certificadodedestruccion",
+                           "consumodecombustibles11:ConsumoDeCombustibles", "ecc12:EstadoDeCuentaCombustible",
+                           "gceh:GastosHidrocarburos", "ieeh:IngresosHidrocarburos"})
+    EXPECT_NE(original.find(std::string("<") + root + " "), std::string::npos) << root;
+
+  WriteBytes(dir / "replay.txt", ReadBytes(log));
+  std::remove(out.c_str());
+  const CommandResult run =
+      test::Run("cd " + ShellQuote(dir.path()) + " && " + ShellQuote(BinaryDir() + "/flnx") + " replay.txt");
+  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_TRUE(PathExists(out)) << ReadBytes(dir / "FLNX_script.log");
+  EXPECT_EQ(Canonical(ReadBytes(out)), Canonical(original));
 }
 
 }  // namespace
