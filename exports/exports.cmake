@@ -31,13 +31,9 @@ target_include_directories(flnx_core PUBLIC "${FLNX_GENERATED_INCLUDE_DIR}")
 add_library(flnx_shared SHARED "${CMAKE_SOURCE_DIR}/exports/library.cpp")
 set_target_properties(flnx_shared PROPERTIES OUTPUT_NAME flnx LINK_DEPENDS "${FLNX_VERSION_SCRIPT}")
 target_link_libraries(flnx_shared PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,flnx_core>")
-target_include_directories(flnx_shared PUBLIC "${CMAKE_SOURCE_DIR}/include" "${FLNX_GENERATED_INCLUDE_DIR}")
+target_include_directories(flnx_shared PUBLIC
+  "$<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include;${FLNX_GENERATED_INCLUDE_DIR}>")
 target_link_options(flnx_shared PRIVATE "-Wl,--version-script=${FLNX_VERSION_SCRIPT}")
 if(NOT FLNX_SANITIZE)
   target_link_options(flnx_shared PRIVATE "-Wl,--no-undefined")
 endif()
-
-include(GNUInstallDirs)
-install(TARGETS flnx_shared LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}")
-install(DIRECTORY "${CMAKE_SOURCE_DIR}/include/flnx" "${FLNX_GENERATED_INCLUDE_DIR}/flnx"
-        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
