@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libxml2-utils xsltproc openssl python3 python3-lxml python3-cryptography python3-aiosmtpd
   qrencode zbar-tools libjpeg-turbo-progs xmlsec1 zip unzip
+  dpkg-dev file
   clang libclang-rt-14-dev
 )
 
