@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "builders/builders_test_util.h"
 #include "complements/transport/carta_porte.h"
 #include "document/document_registry.h"
 #include "document/timbrado_base.h"
@@ -76,8 +77,7 @@ inline void Call(FLNX_HANDLE h, std::string_view statement, bool wide = false) {
   values.erase(values.begin());
   const Entry* e = EntryOf(name);
   ASSERT_NE(e, nullptr) << statement;
-  if (values.size() == 1 && values[0].empty() && statement.find('|') == std::string_view::npos)
-    values.assign(e->texts, "");
+  if (statement.find('|') == std::string_view::npos) values.assign(e->texts, "");
   ASSERT_EQ(values.size(), e->texts) << statement;
   if (wide) {
     std::vector<std::u16string> texts;
@@ -141,12 +141,6 @@ inline xml::Node Element(FLNX_HANDLE h, std::string_view name) {
 }
 
 inline std::string Markup(FLNX_HANDLE h) { return FindElementByName(Doc(h).RootName, Doc(h).Dom.get()).Xml(); }
-
-inline std::vector<std::string> ChildNames(xml::Node element) {
-  std::vector<std::string> names;
-  for (xml::Node c = element.FirstChildElement(); c; c = c.NextSiblingElement()) names.push_back(c.Name());
-  return names;
-}
 
 // name=value of every attribute, in order.
 inline std::vector<std::string> Attributes(xml::Node element) {
