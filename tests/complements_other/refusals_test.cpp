@@ -230,6 +230,19 @@ TEST(ComplementRefusals, SilentCasesChangeOnlyWhatTheyMust) {
   }
 }
 
+TEST(ComplementRefusals, RefusedVersionOnlyRecordsTheCalls) {
+  auto doc = NewCfdi("3.3");
+  ASSERT_EQ(doc->State.ResultCode, -1);
+  const std::size_t mark = doc->Log.GetLogText().size();
+  Lines traces;
+  for (const Call& call : Sample()) {
+    Perform(*doc, call);
+    traces.push_back(TraceOf(call));
+  }
+  EXPECT_EQ(LogLinesSince(*doc, mark), traces);
+  EXPECT_EQ(doc->State.ResultCode, -1);
+}
+
 TEST(ComplementRefusals, WithholdingDocumentIsRefused) {
   const std::string only40 = ") Operacion descartada. Metodo valido unicamente para version cfdi40";
   const std::vector<std::pair<Call, std::string>> cases = {
