@@ -11,6 +11,7 @@
 #include "complements/payroll/concepto_complementos.h"
 #include "complements/payroll/nomina12.h"
 #include "complements/payroll/pagos20.h"
+#include "document/complete_xml.h"
 #include "document/concepto_builders.h"
 #include "document/document_registry.h"
 #include "flnx/payroll.h"
@@ -200,6 +201,48 @@ TEST(PayrollRefusals, AWithholdingHandleIsRefusedAndKeptAsItWas) {
     EXPECT_EQ(Markup(head), before);
     FLNXRET_Free(h);
   }
+}
+
+// A whole-document replacement starts the Nómina and Pagos cursors over: their builders refuse with
+// their own messages; the concept-level builders work on the new last Concepto's container.
+TEST(PayrollRefusals, AfterAWholeDocumentReplacementTheCursorBuildersStartOver) {
+  auto built = NewCfdi();
+  Concepto(*built);
+  Iedu(*built);
+  Nomina(*built);
+  Pago(*built);
+  Docto(*built);
+  const std::string whole = Markup(*built);
+  struct Case {
+    Step call;
+    std::string message;  // empty: carried out
+  } cases[] = {
+      {[](TimbradoBase& d) { Nomina12AddDeduccion(d, "002", "1", "c", "1"); },
+       "(Nomina12AddDeduccion) Operacion descartada. No se ha llamado al metodo SetNomina12"},
+      {Docto, "(Pagos20AddPagoDoctoRelacionado) Operacion descartada. Tip: antes llamar Pagos20AddPago"},
+      {[](TimbradoBase& d) { Pagos20AddPagoImpuestosPTrasladoP(d, "1", "", "", "", ""); },
+       "(Pagos20AddPagoImpuestosPTrasladoP) Operacion descartada. Tip: antes llamar Pagos20AddPago"},
+      {Pagos, "(SetPagos20) Operacion descartada. Solo 1 complemento pago20:Pagos es permitido"},
+      {Vehiculo,
+       "(AddConceptoComplementoVentaVehiculos11) Operacion descartada. Por Concepto, solo un ComplementoConcepto es permitido"},
+      {Iedu, ""},
+      {Nomina, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto doc = NewCfdi();
+    timbrado::SetCompleteXML(*doc, whole);
+    ASSERT_FALSE(doc->State.Aborted) << doc->State.AbortText.Text();
+    c.call(*doc);
+    EXPECT_EQ(doc->State.AbortText.Text(), c.message);
+  }
+  auto doc = NewCfdi();
+  timbrado::SetCompleteXML(*doc, whole);
+  Iedu(*doc);
+  EXPECT_EQ(ChildNames(doc->CurrentComplementoConcepto), (std::vector<std::string>{"iedu:instEducativas", "iedu:instEducativas"}));
+  Nomina(*doc);
+  EXPECT_EQ(doc->CurrentNomina12, doc->LiveComplemento.LastChild());
+  EXPECT_EQ(doc->LiveComplemento, FindElementByName("cfdi:Complemento", doc->Dom.get()));
 }
 
 }  // namespace
