@@ -70,15 +70,16 @@ inline std::vector<std::string> Split(std::string_view text, char separator) {
 }
 
 // Calls one statement's export with its values (UTF-8 here; Windows-1252 or UTF-16 at the
-// entry). A statement of the operation's name alone passes that many empty texts.
+// entry). The values a statement leaves out at its end are empty texts.
 inline void Call(FLNX_HANDLE h, std::string_view statement, bool wide = false) {
   std::vector<std::string> values = Split(statement, '|');
   const std::string name = values.front();
   values.erase(values.begin());
   const Entry* e = EntryOf(name);
   ASSERT_NE(e, nullptr) << statement;
-  if (statement.find('|') == std::string_view::npos) values.assign(e->texts, "");
-  ASSERT_EQ(values.size(), e->texts) << statement;
+  if (statement.find('|') == std::string_view::npos) values.clear();
+  ASSERT_LE(values.size(), e->texts) << statement;
+  values.resize(e->texts);
   if (wide) {
     std::vector<std::u16string> texts;
     std::vector<const char16_t*> pointers;
