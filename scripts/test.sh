@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the test suite twice: a normal build (build/) and an AddressSanitizer +
-# UndefinedBehaviorSanitizer build (build-asan/). Fails on any test failure or sanitizer report.
+# UndefinedBehaviorSanitizer build (build-asan/); the normal build is also installed, linked against
+# and packaged (examples/consumer/check_install.sh). Fails on any test failure or sanitizer report.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -15,7 +16,6 @@ run_suite() {
 }
 
 run_suite "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# Installed into a temporary prefix, linked by a C program both ways, and packaged as a .deb.
 "$here/examples/consumer/check_install.sh" "$here/build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
