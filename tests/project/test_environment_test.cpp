@@ -64,6 +64,7 @@ std::map<std::string, std::string> EffectiveEnvironment(const rapidjson::Value& 
   return env;
 }
 
+// ctest gives the environment: run by hand, the binary sees only the caller's.
 TEST(TestEnvironment, ThisProcessHasEveryVariable) {
   const auto intended = IntendedEnvironment();
   ASSERT_FALSE(intended.empty());
