@@ -217,6 +217,48 @@ TEST(PayrollDocuments, SavedCadenaAgreesWithXsltprocAndTheFileWithXmllint) {
   }
 }
 
+// Kept as built: a second retirement entry, or a receiver never set, is left for the schema to
+// report, both by the validation of FLNX_SaveCadena and by xmllint.
+TEST(PayrollDocuments, WhatTheBuildersLeaveForTheSchemaToReport) {
+  struct Case {
+    const char* name;
+    std::function<void(FLNX_HANDLE)> build;
+    std::string element;  // the element xmllint names
+  } cases[] = {
+      {"two retirement entries",
+       [](FLNX_HANDLE h) {
+         MinimalPayroll(h);
+         FLNX_Nomina12SetPercepciones(h, "", "", "600.00", "600.00", "0.00");
+         FLNX_Nomina12AddPercepcion(h, "039", "1", "Jubilacion", "600.00", "0.00", "", "", "", "", "", "");
+         FLNX_Nomina12SetJubilacionPensionRetiro(h, "300.00", "", "", "300.00", "0.00");
+         FLNX_Nomina12SetJubilacionPensionRetiro(h, "300.00", "", "", "300.00", "0.00");
+       },
+       "JubilacionPensionRetiro"},
+      {"receiver never set",
+       [](FLNX_HANDLE h) {
+         PayrollCore(h);
+         FLNX_SetNomina12(h, "O", "2024-05-15", "2024-05-01", "2024-05-15", "15", "", "", "");
+       },
+       "Receptor"},
+  };
+  TempDir dir;
+  const std::string certificate = SatCertificate();
+  const std::string schema = BundleSchema(dir.path(), "nomina", {kCfdiXsd, kNominaXsd});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FLNX_HANDLE h = FLNX_NewWithLog("4.0", "");
+    c.build(h);
+    const std::string p = dir / "refused.xml", current = dir / "current.xml";
+    FLNX_SaveCadena(h, p.c_str(), kSatNoCertificado.c_str(), certificate.c_str());
+    EXPECT_STRNE(FLNX_GetValue(h, 1), "FLNX_OK");
+    FLNX_SaveCurrentXML(h, current.c_str());
+    const std::string verdict = XmllintSays(schema, current);
+    EXPECT_NE(verdict.find(current + " fails to validate"), std::string::npos) << verdict;
+    EXPECT_NE(verdict.find(c.element), std::string::npos) << verdict;
+    FLNX_Free(h);
+  }
+}
+
 TEST(PayrollDocuments, TheSatPagosSampleRebuiltFromItsValuesGivesItsCadena) {
   const std::string sample = SatDir() + "/samples/cfdi40/cfdi40-pagos20-sealed-unstamped";
   TempDir dir;
