@@ -150,6 +150,13 @@ inline std::vector<std::string> Attributes(xml::Node element) {
   return out;
 }
 
+// The canonical form (C14N) by xmllint.
+inline std::string Canonical(const std::string& xmlText) {
+  const CommandResult r = Run("xmllint --c14n -", xmlText);
+  EXPECT_EQ(r.exitCode, 0) << xmlText;
+  return r.out;
+}
+
 // A CFDI 4.0 traslado of the SAT's test issuer to itself: what the schema asks around a Carta Porte.
 inline FLNX_HANDLE NewTraslado(const std::string& logPath = "") {
   FLNX_HANDLE h = FLNX_NewWithLog("4.0", logPath.c_str());

@@ -112,12 +112,6 @@ std::string ComplementOf(const std::string& path, char minor) {
   return cartaPorte ? cartaPorte.Xml() : "";
 }
 
-std::string Canonical(const std::string& xmlText) {
-  const CommandResult r = Run("xmllint --c14n -", xmlText);
-  EXPECT_EQ(r.exitCode, 0) << xmlText;
-  return r.out;
-}
-
 std::string PeerSample(const std::string& name) { return SatDir() + "/../peer-samples/carta-porte/" + name; }
 
 TEST(CartaPorteDocuments, SavedDocumentsValidateTheirCadenaIsTheSatsAndTheFullComplementsMatchThePeers) {
@@ -147,7 +141,9 @@ TEST(CartaPorteDocuments, SavedDocumentsValidateTheirCadenaIsTheSatsAndTheFullCo
     FLNX_SaveCadena(h, p.c_str(), kSatNoCertificado.c_str(), certificado.c_str());
     EXPECT_STREQ(FLNX_GetValue(h, 1), "FLNX_OK") << FLNX_GetValue(h, 2);
     EXPECT_EQ(ReadBytes(p + ".cadena"), Xsltproc(1, p));
-    if (c.peer) EXPECT_EQ(Canonical(ComplementOf(p, c.minor)), Canonical(ComplementOf(PeerSample(c.peer), c.minor)));
+    if (c.peer) {
+      EXPECT_EQ(Canonical(ComplementOf(p, c.minor)), Canonical(ComplementOf(PeerSample(c.peer), c.minor)));
+    }
     saved.push_back(p);
     FLNX_Free(h);
   }

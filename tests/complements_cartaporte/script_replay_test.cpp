@@ -11,12 +11,6 @@
 namespace flnx::test {
 namespace {
 
-std::string Canonical(const std::string& xmlText) {
-  const CommandResult r = Run("xmllint --c14n -", xmlText);
-  EXPECT_EQ(r.exitCode, 0) << xmlText;
-  return r.out;
-}
-
 TEST(CartaPorteScriptReplay, TheLogRebuildsTheDocumentUnderEitherPrefix) {
   TempDir dir;
   const std::string log = dir / "doc.log";
