@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,23 @@ inline void BuildComprobante(FLNX_HANDLE h) {
 // The first element of the name in the document, or null.
 inline xml::Node Element(const timbrado::TimbradoBase& doc, const std::string& name) {
   return FindElementByName(name, doc.Dom.get());
+}
+
+// A call that must be refused: the document ends aborted with the message, its tree as it was, and
+// the log holds the call's trace line and then the Error.Abort line.
+inline void ExpectRefused(timbrado::TimbradoBase& doc, const std::function<void(timbrado::TimbradoBase&)>& call,
+                          const std::string& message) {
+  SCOPED_TRACE(message);
+  ASSERT_FALSE(doc.State.Aborted) << doc.State.AbortText.Text();
+  const std::string before = Markup(doc);
+  const std::size_t mark = doc.Log.GetLogText().size();
+  call(doc);
+  EXPECT_TRUE(doc.State.Aborted);
+  EXPECT_EQ(doc.State.AbortText.Text(), message);
+  EXPECT_EQ(Markup(doc), before);
+  const std::vector<std::string> lines = LogLinesSince(doc, mark);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "|*|Error.Abort|" + message + "|*|");
 }
 
 inline std::string Canonical(const std::string& xmlText) {

@@ -80,19 +80,10 @@ TEST(CceRefusals, EachAbortsWithItsMessageAndLeavesTheTreeAsItWas) {
        "antes llamar ComercioExterior20AddMercancia"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
     auto doc = NewCfdi();
     for (const Step& s : c.before) s(*doc);
-    ASSERT_FALSE(doc->State.Aborted) << doc->State.AbortText.Text();
+    ExpectRefused(*doc, c.call, c.message);
     const std::string before = Markup(*doc);
-    const std::size_t mark = doc->Log.GetLogText().size();
-    c.call(*doc);
-    EXPECT_TRUE(doc->State.Aborted);
-    EXPECT_EQ(doc->State.AbortText.Text(), c.message);
-    EXPECT_EQ(Markup(*doc), before);
-    const Names lines = LogLinesSince(*doc, mark);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "|*|Error.Abort|" + c.message + "|*|");
     // From then on every builder only records its call.
     const std::size_t afterRefusal = doc->Log.GetLogText().size();
     Root(*doc);

@@ -132,19 +132,9 @@ TEST(DetallistaRefusals, EachAbortsWithItsMessageAndLeavesTheTreeAsItWas) {
       {root, [](TimbradoBase& d) { AddDetallista10ShipmentDetail(d, "<detallista:x>1</detallista:x>"); }, invalid},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
     auto doc = NewCfdi();
     c.before(*doc);
-    ASSERT_FALSE(doc->State.Aborted) << doc->State.AbortText.Text();
-    const std::string before = Markup(*doc);
-    const std::size_t mark = doc->Log.GetLogText().size();
-    c.call(*doc);
-    EXPECT_TRUE(doc->State.Aborted);
-    EXPECT_EQ(doc->State.AbortText.Text(), c.message);
-    EXPECT_EQ(Markup(*doc), before);
-    const Names lines = LogLinesSince(*doc, mark);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "|*|Error.Abort|" + c.message + "|*|");
+    ExpectRefused(*doc, c.call, c.message);
   }
 }
 
@@ -282,6 +272,13 @@ TEST(DetallistaRoot, GroupsAttributesAndTheNamespace) {
             "|>|FLNX_AddNameSpace|xmlns:detallista|http://www.sat.gob.mx/detallista|"
             "http://www.sat.gob.mx/sitio_internet/cfd/detallista/detallista.xsd|<|");
   EXPECT_EQ(GetAttributeValue(test::Root(*doc), "xmlns:detallista"), "http://www.sat.gob.mx/detallista");
+
+  // After a whole-document replacement the root goes to the new comprobante's Complemento.
+  auto replaced = NewCfdi();
+  timbrado::SetCompleteXML(*replaced, Markup(*replaced));
+  Root(*replaced);
+  ASSERT_FALSE(replaced->State.Aborted) << replaced->State.AbortText.Text();
+  EXPECT_EQ(Detallista(*replaced).Parent(), Element(*replaced, "cfdi:Complemento"));
 }
 
 TEST(DetallistaText, IsKeptAsGivenAndEscapedOnceWhileAttributesAreTrimmed) {
