@@ -201,6 +201,27 @@ TEST(DetallistaShipmentDetail, FragmentFormsAreCopiedInAndPlaced) {
             "detallista:TotalAllowanceCharge");
 }
 
+TEST(DetallistaRefusals, AMissingParentInALoadedDocumentIsRefusedNotThrown) {
+  // A whole comprobante from outside may hold a Detallista root without the parents of the
+  // reference builders.
+  auto doc = NewCfdi();
+  Root(*doc);
+  std::string markup = Markup(*doc);
+  const std::size_t from = markup.find("<detallista:orderIdentification>");
+  const std::size_t to = markup.find("<detallista:buyer>");
+  markup.erase(from, to - from);
+  timbrado::SetCompleteXML(*doc, markup);
+  ASSERT_FALSE(doc->State.Aborted) << doc->State.AbortText.Text();
+  for (auto call : {OrderReference, AdditionalReference}) {
+    auto copy = NewCfdi();
+    timbrado::SetCompleteXML(*copy, markup);
+    EXPECT_NO_THROW(call(*copy));
+    EXPECT_TRUE(copy->State.Aborted);
+    EXPECT_NE(copy->State.AbortText.Text().find(") Operacion descartada. Error interno: "), std::string::npos)
+        << copy->State.AbortText.Text();
+  }
+}
+
 TEST(DetallistaCustoms, AnEmptyGlnOnlyWarnsAndBlanksAreAGln) {
   auto doc = NewCfdi();
   Root(*doc);
