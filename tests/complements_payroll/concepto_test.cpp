@@ -125,5 +125,22 @@ TEST(ConceptoComplementos, BeforeAnyConceptoOnlyTheVehicleBuilderDeclaresItsName
   EXPECT_NE(vehicle->Log.GetLogText().find(kVehiculosNs), std::string::npos);
 }
 
+TEST(ConceptoComplementos, WideAndNarrowFormsConvertTheirTexts) {
+  FLNX_HANDLE h = Folionix_NewWithLog("4.0", "");
+  FLNX_AddConcepto_cfdi40(h, "86121500", "", "1", "E48", "", "x", "1", "1", "", "01");
+  Folionix_AddConceptoComplementoIedu10W(h, u"Ana Pe\u00f1a", u"C", u"Primaria", u"1", nullptr);
+  FLNX_AddConcepto_cfdi40(h, "25101500", "", "1", "H87", "", "x", "1", "1", "", "01");
+  FLNX_AddVentaVehiculos11_sc(h, "1", "N\xD1", nullptr, "2024-01-15", nullptr);
+  auto& doc = static_cast<CfdiDocument&>(*timbrado::FindDocument(h));
+  ASSERT_FALSE(doc.State.Aborted) << doc.State.AbortText.Text();
+  xml::Node vehicle = doc.CurrentComplementoConcepto.FirstChildElement();
+  EXPECT_EQ(Attr(vehicle, "Niv"), "N\xC3\x91");
+  EXPECT_EQ(AttributeNames(vehicle.FirstChildElement()), Names{"fecha"});
+  xml::Node iedu = FindElementByName("iedu:instEducativas", doc.Dom.get());
+  EXPECT_EQ(Attr(iedu, "nombreAlumno"), "Ana Pe\xC3\xB1" "a");
+  EXPECT_FALSE(iedu.HasAttribute("rfcPago"));
+  FLNX_Free(h);
+}
+
 }  // namespace
 }  // namespace flnx::test
