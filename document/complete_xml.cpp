@@ -114,42 +114,65 @@ void RepointToRoot(CfdiDocument& doc, xml::Node root) {
 
 // A failure the caller must not overlook: logged as before, and the document is aborted so that
 // it is not stamped as it stood.
-void Refuse(CfdiDocument& doc, const std::string& message) {
+void Refuse(TimbradoBase& doc, const std::string& message) {
   doc.Log.Log2("SetCompleteXML.Error", message);
   doc.SetErrorAbort(message);
 }
 
 }  // namespace
 
+xml::Node ReadCompleteXML(TimbradoBase& doc, std::string_view fileOrXml, xml::Document& loaded,
+                          std::string_view kindLabel) {
+  const std::string version = doc.State.Version.Text();
+  doc.Log.Log2("SetCompleteXML.Warning", "SetCompleteXML sobreescribira todo el trabajo previo con este comprobante");
+
+  const Content content = ReadFileOrText(fileOrXml, doc.Log);
+  if (content.Empty()) {
+    Refuse(doc, "Operacion SetCompleteXML descartada. Error al leer el archivo de entrada");
+    return {};
+  }
+  doc.Log.Log2("SetCompleteXML.Contenido", content.LogText());
+  if (!content.LoadInto(loaded)) {
+    doc.SetErrorAbort("(SetCompleteXML) XML invalido. No fue posible interpretar el comprobante");
+    return {};
+  }
+  xml::Node newRoot = FindNodeByName(&loaded, doc.RootName);
+  if (!newRoot) {
+    Refuse(doc, "Nodo principal no es un comprobante");
+    return {};
+  }
+  if (GetAttributeValue(newRoot, "Version") != version) {
+    doc.SetErrorAbort("(SetCompleteXML) Operacion Descartada. Comprobante no es version " + version);
+    return {};
+  }
+  doc.Log.Log2("SetCompleteXML.Info", std::string(kindLabel) + " v" + version + " encontrado");
+  return newRoot;
+}
+
+void PutPlaceholderStamp(TimbradoBase& doc, xml::Node root) {
+  const xml::Document* dom = doc.Dom.get();
+  if (xml::Node stamp = FindElementByName("tfd:TimbreFiscalDigital", dom)) {
+    stamp.Parent().RemoveChild(stamp);
+    doc.Log.Log2("SetCompleteXML.Info", "Existing TFD removed");
+  }
+  if (FindElementByName("tfd:TimbreFiscalDigital", dom)) return;
+  if (xml::Node complemento = FindElementByName(doc.NsPrefix + "Complemento", dom)) {
+    complemento.AppendChild(doc.TfdPrototype.Clone(true));
+  } else {
+    xml::Node created = doc.LiveComplemento.Clone(false);
+    created.AppendChild(doc.TfdPrototype.Clone(true));
+    root.InsertBefore(created, ChildNamed(root, doc.NsPrefix + "Addenda"));
+  }
+}
+
 void SetCompleteXML(TimbradoBase& head, std::string_view fileOrXml) {
   head.Trace("SetCompleteXML", {fileOrXml});
   if (head.IsGated()) return;
   CfdiDocument* const doc = RequireCfdi40(head, "SetCompleteXML");
   if (!doc) return;
-  const std::string version = doc->State.Version.Text();
-  doc->Log.Log2("SetCompleteXML.Warning", "SetCompleteXML sobreescribira todo el trabajo previo con este comprobante");
-
-  const Content content = ReadFileOrText(fileOrXml, doc->Log);
-  if (content.Empty()) {
-    Refuse(*doc, "Operacion SetCompleteXML descartada. Error al leer el archivo de entrada");
-    return;
-  }
-  doc->Log.Log2("SetCompleteXML.Contenido", content.LogText());
   xml::Document loaded;
-  if (!content.LoadInto(loaded)) {
-    doc->SetErrorAbort("(SetCompleteXML) XML invalido. No fue posible interpretar el comprobante");
-    return;
-  }
-  xml::Node newRoot = FindNodeByName(&loaded, doc->RootName);
-  if (!newRoot) {
-    Refuse(*doc, "Nodo principal no es un comprobante");
-    return;
-  }
-  if (GetAttributeValue(newRoot, "Version") != version) {
-    doc->SetErrorAbort("(SetCompleteXML) Operacion Descartada. Comprobante no es version " + version);
-    return;
-  }
-  doc->Log.Log2("SetCompleteXML.Info", "CFDI v" + version + " encontrado");
+  const xml::Node newRoot = ReadCompleteXML(*doc, fileOrXml, loaded, "CFDI");
+  if (!newRoot) return;
 
   xml::Node root;
   try {
@@ -166,20 +189,7 @@ void SetCompleteXML(TimbradoBase& head, std::string_view fileOrXml) {
     return;
   }
 
-  const xml::Document* dom = doc->Dom.get();
-  if (xml::Node stamp = FindElementByName("tfd:TimbreFiscalDigital", dom)) {
-    stamp.Parent().RemoveChild(stamp);
-    doc->Log.Log2("SetCompleteXML.Info", "Existing TFD removed");
-  }
-  if (!FindElementByName("tfd:TimbreFiscalDigital", dom)) {
-    if (xml::Node complemento = FindElementByName("cfdi:Complemento", dom)) {
-      complemento.AppendChild(doc->TfdPrototype.Clone(true));
-    } else {
-      xml::Node created = doc->LiveComplemento.Clone(false);
-      created.AppendChild(doc->TfdPrototype.Clone(true));
-      root.InsertBefore(created, ChildNamed(root, "cfdi:Addenda"));
-    }
-  }
+  PutPlaceholderStamp(*doc, root);
   RepointToRoot(*doc, root);
   doc->Log.Log2("SetCompleteXML.Info", "Nodo Comprobante reemplazado correctamente");
 }

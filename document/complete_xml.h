@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/xml/document.h"
+
 namespace flnx::timbrado {
 
 class TimbradoBase;
@@ -16,5 +18,15 @@ class TimbradoBase;
 // cleared), so later builder calls edit the new document. Every refusal aborts the document and
 // leaves the former root in place. CFDI 4.0 documents only.
 void SetCompleteXML(TimbradoBase& doc, std::string_view fileOrXml);
+
+// The steps of a replacement that both kinds of document share, after the trace line and the
+// gate. ReadCompleteXML reads the content (as above), parses it into `loaded` and returns its
+// first document root of the document's version; null after refusing (`kindLabel`, "CFDI" or
+// "Retenciones", names the kind in the log). Once the root is in place, PutPlaceholderStamp
+// removes the first TimbreFiscalDigital and puts the placeholder stamp back into the Complemento,
+// made before the Addenda when the root has none.
+xml::Node ReadCompleteXML(TimbradoBase& doc, std::string_view fileOrXml, xml::Document& loaded,
+                          std::string_view kindLabel);
+void PutPlaceholderStamp(TimbradoBase& doc, xml::Node root);
 
 }  // namespace flnx::timbrado
