@@ -21,6 +21,9 @@ std::string CfdiVerificationPage() {
 std::string RetencionesVerificationPage() {
   return Setting("FLNX_RETENCIONES_VERIFICATION_PAGE", FLNX_BUILD_RETENCIONES_VERIFICATION_PAGE);
 }
+std::string TimbraRetencionesPacUser() {
+  return Setting("FLNX_TIMBRARETENCIONES_PAC_USER", FLNX_BUILD_TIMBRARETENCIONES_PAC_USER);
+}
 std::string ExtraCaFile() { return Setting("FLNX_CA_FILE", ""); }
 
 }  // namespace flnx

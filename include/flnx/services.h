@@ -292,6 +292,26 @@ FLNX_API int32_t Folionix_ValidaCFDITimbradoSSL(const char* xml, const char* log
 FLNX_API int32_t Folionix_ValidaCFDITimbradoSSL_sc(const char* xml, const char* logFile, const char* pacCertificatePath, int32_t consultSat);
 FLNX_API int32_t Folionix_ValidaCFDITimbradoSSLW(const char16_t* xml, const char16_t* logFile, const char16_t* pacCertificatePath, int32_t consultSat);
 
+/* Seals and stamps a complete, unsealed Retenciones 2.0 (xmlOrPath: a file, or the XML itself)
+ * in one call and writes outputPath and its companion files as FLNXRET_ProcesaDocumento does; returns
+ * its result code (0 stamped). Every such stamp is sent under the PAC account the library was built
+ * with (TimbraRetencionesPacUser, or the FLNX_TIMBRARETENCIONES_PAC_USER environment variable); with
+ * none, FLNX_ERROR_SETPAC. prodFlag 1 asks for the PAC's production service, any other value for its
+ * demo service. The call's only log is logPath (empty: none); mode "debug" changes nothing written.
+ * The first argument is ignored. FLNX_ERROR_MSXML when the document could not be made. */
+FLNX_API int32_t FLNX_TimbraRetenciones(const char* ignored, int32_t prodFlag, const char* certificatePath, const char* keyPath, const char* keyPassword, const char* xmlOrPath, const char* outputPath, const char* logPath, const char* mode);
+FLNX_API int32_t FLNX_TimbraRetenciones_sc(const char* ignored, int32_t prodFlag, const char* certificatePath, const char* keyPath, const char* keyPassword, const char* xmlOrPath, const char* outputPath, const char* logPath, const char* mode);
+FLNX_API int32_t FLNX_TimbraRetencionesW(const char16_t* ignored, int32_t prodFlag, const char16_t* certificatePath, const char16_t* keyPath, const char16_t* keyPassword, const char16_t* xmlOrPath, const char16_t* outputPath, const char16_t* logPath, const char16_t* mode);
+FLNX_API int32_t FLNX_TimbraRetencionesSSL(const char* ignored, int32_t prodFlag, const char* certificatePath, const char* keyPath, const char* keyPassword, const char* xmlOrPath, const char* outputPath, const char* logPath, const char* mode);
+FLNX_API int32_t FLNX_TimbraRetencionesSSL_sc(const char* ignored, int32_t prodFlag, const char* certificatePath, const char* keyPath, const char* keyPassword, const char* xmlOrPath, const char* outputPath, const char* logPath, const char* mode);
+FLNX_API int32_t FLNX_TimbraRetencionesSSLW(const char16_t* ignored, int32_t prodFlag, const char16_t* certificatePath, const char16_t* keyPath, const char16_t* keyPassword, const char16_t* xmlOrPath, const char16_t* outputPath, const char16_t* logPath, const char16_t* mode);
+FLNX_API int32_t Folionix_TimbraRetenciones(const char* ignored, int32_t prodFlag, const char* certificatePath, const char* keyPath, const char* keyPassword, const char* xmlOrPath, const char* outputPath, const char* logPath, const char* mode);
+FLNX_API int32_t Folionix_TimbraRetenciones_sc(const char* ignored, int32_t prodFlag, const char* certificatePath, const char* keyPath, const char* keyPassword, const char* xmlOrPath, const char* outputPath, const char* logPath, const char* mode);
+FLNX_API int32_t Folionix_TimbraRetencionesW(const char16_t* ignored, int32_t prodFlag, const char16_t* certificatePath, const char16_t* keyPath, const char16_t* keyPassword, const char16_t* xmlOrPath, const char16_t* outputPath, const char16_t* logPath, const char16_t* mode);
+FLNX_API int32_t Folionix_TimbraRetencionesSSL(const char* ignored, int32_t prodFlag, const char* certificatePath, const char* keyPath, const char* keyPassword, const char* xmlOrPath, const char* outputPath, const char* logPath, const char* mode);
+FLNX_API int32_t Folionix_TimbraRetencionesSSL_sc(const char* ignored, int32_t prodFlag, const char* certificatePath, const char* keyPath, const char* keyPassword, const char* xmlOrPath, const char* outputPath, const char* logPath, const char* mode);
+FLNX_API int32_t Folionix_TimbraRetencionesSSLW(const char16_t* ignored, int32_t prodFlag, const char16_t* certificatePath, const char16_t* keyPath, const char16_t* keyPassword, const char16_t* xmlOrPath, const char16_t* outputPath, const char16_t* logPath, const char16_t* mode);
+
 FLNX_END_DECLS
 
 #endif

@@ -41,16 +41,35 @@ KINDS = {
         "root": "{http://www.sat.gob.mx/esquemas/retencionpago/2}Retenciones",
         "schema": "/www.sat.gob.mx/esquemas/retencionpago/2/retencionpagov2.xsd",
         "xslt": "/www.sat.gob.mx/esquemas/retencionpago/2/retenciones.xslt",
+        # The Complemento of a withholding document admits only elements of known schemas.
+        "complements": ["arrendamientoenfideicomiso/arrendamientoenfideicomiso", "dividendos/dividendos",
+                        "enajenaciondeacciones/enajenaciondeacciones",
+                        "fideicomisonoempresarial/fideicomisonoempresarial", "intereses/intereses",
+                        "intereseshipotecarios/intereseshipotecarios",
+                        "operacionesconderivados/operacionesconderivados", "pagosaextranjeros/pagosaextranjeros",
+                        "planesderetiro/planesderetiro", "planesderetiro11/planesderetiro11",
+                        "PlataformasTecnologicas10/ServiciosPlataformasTecnologicas10", "premios/premios",
+                        "sectorfinanciero/sectorfinanciero"],
     },
 }
+COMPLEMENTS_DIR = "/www.sat.gob.mx/esquemas/retencionpago/1/"
 
 _compiled = {}  # (path, "schema"/"xslt") -> compiled form, for the life of the stand-in
 
 
-def compiled(path, kind):
+def compiled(path, kind, imports=()):
+    """The schema or stylesheet at path; a schema together with the schemas of `imports`."""
     key = (path, kind)
     if key not in _compiled:
-        tree = etree.parse(path, etree.XMLParser(no_network=True))
+        if imports:
+            schemas = [path] + list(imports)
+            text = '<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:stand-in">' + "".join(
+                '<xs:import namespace="%s" schemaLocation="file://%s"/>' % (
+                    etree.parse(s, etree.XMLParser(no_network=True)).getroot().get("targetNamespace"), s)
+                for s in schemas) + "</xs:schema>"
+            tree = etree.ElementTree(etree.fromstring(text.encode("utf-8")))
+        else:
+            tree = etree.parse(path, etree.XMLParser(no_network=True))
         _compiled[key] = etree.XMLSchema(tree) if kind == "schema" else etree.XSLT(tree)
     return _compiled[key]
 
@@ -82,7 +101,8 @@ def document_problem(plain, text, sat_dir):
         name = etree.QName(element).localname if isinstance(element.tag, str) else ""
         if name in ("Addenda", "TimbreFiscalDigital"):
             return "301 - XML mal formado: el documento trae %s" % name, None
-    schema = compiled(sat_dir + kind["schema"], "schema")
+    schema = compiled(sat_dir + kind["schema"], "schema",
+                      [sat_dir + COMPLEMENTS_DIR + c + ".xsd" for c in kind.get("complements", [])])
     if not schema.validate(root):
         return "301 - XML mal formado: %s" % schema.error_log.last_error, None
     try:
