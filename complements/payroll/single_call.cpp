@@ -34,7 +34,7 @@ constexpr Builder kDonatarias{
     .declares = {"donat", "/donat", "/sitio_internet/cfd/donat/donat11.xsd"},
     .attributes = kDonatariasAttrs};
 
-// The refusal names the operation by an older name than its trace line.
+// Its refusals name the operation otherwise than its trace line does.
 constexpr Check kPficChecks[] = {RefuseIfExists(
     "pfic:PFintegranteCoordinado",
     "(pfic10Set) Operacion descartada. Nodo <pfic:PFintegranteCoordinado> creado previamente")};
