@@ -41,6 +41,14 @@ TEST(CartaPorteScriptReplay, TheLogRebuildsTheDocumentUnderEitherPrefix) {
   ASSERT_NE(original.find(R"(ClaveSTCC="|")"), std::string::npos);
   const std::string script = ReadBytes(log);
   ASSERT_NE(script.find("|>|FLNX_CartaPorte31AddMercancia|24101500|a&#124;b&#124;|"), std::string::npos);
+  // The root declares its namespace on the comprobante, which its own trace line records next.
+  for (char minor : {'0', '1'})
+    EXPECT_NE(script.find(ForVersion("|>|FLNX_" + RootCall(minor) + "|<|\r\n|>|FLNX_AddNameSpace|xmlns:cartaporte3X|"
+                                     "http://www.sat.gob.mx/CartaPorte3X|"
+                                     "http://www.sat.gob.mx/sitio_internet/cfd/CartaPorte/CartaPorte3X.xsd|<|",
+                                     minor)),
+              std::string::npos)
+        << script.substr(script.find("|>|FLNX_SetCartaPorte"), 300);
 
   for (const bool longNames : {false, true}) {
     SCOPED_TRACE(longNames ? "Folionix_" : "FLNX_");
