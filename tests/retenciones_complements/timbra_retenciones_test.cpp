@@ -241,6 +241,16 @@ TEST(RetencionesSetCompleteXML, ReplacesTheBodyAndPutsThePlaceholderStamp) {
     const auto lines = LogLinesSince(*doc, 0);
     EXPECT_TRUE(Contains(lines, "|*|SetCompleteXML.Info|Retenciones v2.0 encontrado|*|"));
     EXPECT_EQ(lines.back(), "|*|SetCompleteXML.Info|Nodo Comprobante reemplazado correctamente|*|");
+    // The complement builders go on from the new body, finding what it holds by name.
+    FLNX_HANDLE h = reinterpret_cast<FLNX_HANDLE>(static_cast<timbrado::TimbradoBase*>(doc));
+    FLNXRET_SetComplementoPremios10(h, "18", "1", "1", "0");
+    EXPECT_EQ(ChildNames(complemento), (std::vector<std::string>{"dividendos:Dividendos", "tfd:TimbreFiscalDigital",
+                                                                  "premios:Premios"}));
+    FLNXRET_AddComplementoPlataformasTecnologicas10DetallesDelServicio(h, "", "", "", "", "", "", "", "", "", "", "",
+                                                                       "", "", "", "", "");
+    EXPECT_EQ(doc->State.AbortText.Text(),
+              "(AddComplementoServiciosPlataformasTecnologicas10ServiciosDetallesDelServicio) Operacion descartada. "
+              "Tip: Llamar antes SetComplementoPlataformasTecnologicas10");
     retenciones::ReleaseRetencionesDocument(*doc);
   }
   {
