@@ -1,5 +1,5 @@
-// What the Detallista builders share: the complement root, the prototypes by short name, the
-// messages' common form and a maker of child lists with one element per given argument.
+// What the Detallista builders share: the complement root and the order of its children, the
+// prototypes by short name, and makers of children that hold an argument as their text.
 #pragma once
 
 #include <algorithm>
@@ -67,7 +67,7 @@ constexpr Child TextChildIfGiven(Locator prototype, int n, int parent = kSelf) {
   return {.prototype = prototype, .parent = parent, .text = Verbatim(n), .when = AnyOf(n, 1)};
 }
 
-// One copy of `prototype` per given argument of `count` starting at `first`, holding it as text,
+// One copy of `prototype` per given argument among the N starting at `first`, holding it as text,
 // followed by `after`.
 template <std::size_t N, std::size_t M = 0>
 constexpr std::array<Child, N + M> EachGivenAsText(Locator prototype, int first, std::array<Child, M> after = {}) {
