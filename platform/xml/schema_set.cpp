@@ -65,14 +65,42 @@ class Registry {
     return registry;
   }
 
-  ResourceInfo Info(std::uint16_t id) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return InfoLocked(id);
+  // Each answer below is made once per process under the lock and never changes, so every thread
+  // keeps its own copy of those it has asked for and takes the lock only for a first question.
+  const ResourceInfo& Info(std::uint16_t id) {
+    thread_local std::map<std::uint16_t, ResourceInfo> seen;
+    auto it = seen.find(id);
+    if (it == seen.end()) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      it = seen.emplace(id, InfoLocked(id)).first;
+    }
+    return it->second;
   }
 
+  const std::string& CompileVerdict(std::uint16_t id) {
+    thread_local std::map<std::uint16_t, std::string> seen;
+    auto it = seen.find(id);
+    if (it == seen.end()) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      it = seen.emplace(id, CompileVerdictLocked(id)).first;
+    }
+    return it->second;
+  }
+
+  // The registry keeps every compiled set for the life of the process.
+  const CompiledSet& Compiled(const Key& key) {
+    thread_local std::map<Key, const CompiledSet*> seen;
+    auto it = seen.find(key);
+    if (it == seen.end()) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      it = seen.emplace(key, CompiledLocked(key).get()).first;
+    }
+    return *it->second;
+  }
+
+ private:
   // Empty when the schema compiles by itself; else libxml2's account of why not.
-  std::string CompileVerdict(std::uint16_t id) {
-    std::lock_guard<std::mutex> lock(mutex_);
+  std::string CompileVerdictLocked(std::uint16_t id) {
     auto it = verdicts_.find(id);
     if (it != verdicts_.end()) return it->second;
     // The schemas that are validated together are compiled together: when the whole set
@@ -98,12 +126,6 @@ class Registry {
     return verdict;
   }
 
-  std::shared_ptr<const CompiledSet> Compiled(const Key& key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return CompiledLocked(key);
-  }
-
- private:
   ResourceInfo InfoLocked(std::uint16_t id) {
     auto it = infos_.find(id);
     if (it != infos_.end()) return it->second;
@@ -220,7 +242,7 @@ void SchemaSet::AddResource(std::uint16_t resourceId, std::string_view namespace
     throw ComError(kE_FAIL, "Resource " + std::to_string(resourceId) + " is not an embedded schema");
   }
   Registry& registry = Registry::Instance();
-  const ResourceInfo info = registry.Info(resourceId);
+  const ResourceInfo& info = registry.Info(resourceId);
   if (!info.parses || !info.isSchema) {
     throw ComError(kE_FAIL, "Resource " + std::to_string(resourceId) + " is not a schema document");
   }
@@ -228,7 +250,7 @@ void SchemaSet::AddResource(std::uint16_t resourceId, std::string_view namespace
     throw ComError(kE_FAIL, "The targetNamespace '" + info.targetNamespace + "' of the schema does not match the namespace '" +
                                 std::string(namespaceUri) + "' it was added under");
   }
-  const std::string verdict = registry.CompileVerdict(resourceId);
+  const std::string& verdict = registry.CompileVerdict(resourceId);
   if (!verdict.empty()) throw ComError(kE_FAIL, verdict);
   for (auto& entry : entries_) {
     if (entry.first == namespaceUri) {
@@ -243,12 +265,12 @@ ValidationReport SchemaSet::Validate(const Document& document) const {
   ValidationReport report;
   Key key = entries_;
   std::sort(key.begin(), key.end());
-  std::shared_ptr<const CompiledSet> compiled = Registry::Instance().Compiled(key);
-  if (compiled->schema == nullptr) {
-    report.Add({Node(), 0, 0, "The schema collection does not compile: " + compiled->error});
+  const CompiledSet& compiled = Registry::Instance().Compiled(key);
+  if (compiled.schema == nullptr) {
+    report.Add({Node(), 0, 0, "The schema collection does not compile: " + compiled.error});
     return report;
   }
-  xmlSchemaValidCtxtPtr ctxt = xmlSchemaNewValidCtxt(compiled->schema);
+  xmlSchemaValidCtxtPtr ctxt = xmlSchemaNewValidCtxt(compiled.schema);
   if (ctxt == nullptr) throw ComError(kE_OUTOFMEMORY);
   ValidationContext vc{&document, &report};
   xmlSchemaSetValidStructuredErrors(ctxt, OnValidationError, &vc);
