@@ -1,6 +1,5 @@
 #include "foundation/resource_loader.h"
 
-#include <mutex>
 #include <new>
 #include <optional>
 #include <set>
@@ -47,11 +46,10 @@ std::size_t Utf16Length(std::string_view utf8) {
   return units;
 }
 
-// Embedded resources never change, so each one's length is counted once per process.
+// Embedded resources never change, so each thread counts each one's length once: counting again
+// costs less than every document of every thread taking one lock for it.
 std::size_t CachedUtf16Length(std::uint16_t id, std::string_view utf8) {
-  static std::mutex mutex;
-  static std::unordered_map<std::uint16_t, std::size_t> lengths;
-  std::lock_guard<std::mutex> lock(mutex);
+  thread_local std::unordered_map<std::uint16_t, std::size_t> lengths;
   auto it = lengths.find(id);
   if (it == lengths.end()) it = lengths.emplace(id, Utf16Length(utf8)).first;
   return it->second;

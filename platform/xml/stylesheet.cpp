@@ -68,7 +68,8 @@ Stylesheet::~Stylesheet() {
   }
 }
 
-std::shared_ptr<const Stylesheet> Stylesheet::FromResource(std::uint16_t resourceId, std::string* error) {
+// The process-wide cache: each resource's stylesheet (or why it has none), compiled on first use.
+const std::pair<std::shared_ptr<const Stylesheet>, std::string>& Stylesheet::Cached(std::uint16_t resourceId) {
   static std::map<std::uint16_t, std::pair<std::shared_ptr<const Stylesheet>, std::string>> cache;
   std::lock_guard<std::mutex> lock(gMutex);
   auto it = cache.find(resourceId);
@@ -105,8 +106,21 @@ std::shared_ptr<const Stylesheet> Stylesheet::FromResource(std::uint16_t resourc
     }
     it = cache.emplace(resourceId, std::make_pair(std::shared_ptr<const Stylesheet>(sheet), why)).first;
   }
+  return it->second;
+}
+
+// Each thread remembers what it has been given, so only a thread's first request takes the lock.
+// The cache owns every stylesheet until the process ends; callers get handles that count no
+// references, so copying and dropping them writes nothing the threads share.
+std::shared_ptr<const Stylesheet> Stylesheet::FromResource(std::uint16_t resourceId, std::string* error) {
+  thread_local std::map<std::uint16_t, std::pair<const Stylesheet*, std::string>> seen;
+  auto it = seen.find(resourceId);
+  if (it == seen.end()) {
+    const auto& [sheet, why] = Cached(resourceId);
+    it = seen.emplace(resourceId, std::make_pair(sheet.get(), why)).first;
+  }
   if (error != nullptr) *error = it->second.second;
-  return it->second.first;
+  return std::shared_ptr<const Stylesheet>(std::shared_ptr<const Stylesheet>(), it->second.first);
 }
 
 std::optional<std::string> Stylesheet::TransformToText(const Document& source, std::string* error) const {

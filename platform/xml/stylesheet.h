@@ -1,7 +1,7 @@
 // Compiled XSLT stylesheets of the embedded resources (what transformNode gave the system), over
 // libxslt. A stylesheet is compiled the first time its resource is asked for and then shared,
 // read-only, by every caller on any thread until the process ends; callers hold it through a
-// shared_ptr. Its xsl:include and xsl:import resolve only inside the embedded files; a
+// shared_ptr that counts no references (the cache alone owns it). Its xsl:include and xsl:import resolve only inside the embedded files; a
 // transformation may read and write nothing at all (no document(), no output files).
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/xml/document.h"
@@ -38,6 +39,7 @@ class Stylesheet {
 
  private:
   Stylesheet() = default;
+  static const std::pair<std::shared_ptr<const Stylesheet>, std::string>& Cached(std::uint16_t resourceId);
   Compiled* compiled_ = nullptr;
   std::vector<std::string> messages_;
 };
