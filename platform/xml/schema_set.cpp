@@ -207,6 +207,23 @@ struct ValidationContext {
   ValidationReport* report;
 };
 
+// libxml2 serialises the making and freeing of every dictionary on one process-wide lock, and a
+// validation context makes two; so each thread keeps one context per compiled set for its whole
+// life, which libxml2 resets at the end of every validation.
+xmlSchemaValidCtxtPtr ThreadValidationContext(xmlSchemaPtr schema) {
+  struct Contexts {
+    std::map<xmlSchemaPtr, xmlSchemaValidCtxtPtr> bySchema;
+    ~Contexts() {
+      for (auto& [compiled, ctxt] : bySchema) xmlSchemaFreeValidCtxt(ctxt);
+    }
+  };
+  thread_local Contexts contexts;
+  xmlSchemaValidCtxtPtr& ctxt = contexts.bySchema[schema];
+  if (ctxt == nullptr) ctxt = xmlSchemaNewValidCtxt(schema);
+  if (ctxt == nullptr) contexts.bySchema.erase(schema);
+  return ctxt;
+}
+
 void OnValidationError(void* ctx, xmlErrorPtr error) {
   if (error == nullptr || error->level == XML_ERR_WARNING) return;
   auto* vc = static_cast<ValidationContext*>(ctx);
@@ -270,7 +287,7 @@ ValidationReport SchemaSet::Validate(const Document& document) const {
     report.Add({Node(), 0, 0, "The schema collection does not compile: " + compiled.error});
     return report;
   }
-  xmlSchemaValidCtxtPtr ctxt = xmlSchemaNewValidCtxt(compiled.schema);
+  xmlSchemaValidCtxtPtr ctxt = ThreadValidationContext(compiled.schema);
   if (ctxt == nullptr) throw ComError(kE_OUTOFMEMORY);
   ValidationContext vc{&document, &report};
   xmlSchemaSetValidStructuredErrors(ctxt, OnValidationError, &vc);
@@ -279,7 +296,7 @@ ValidationReport SchemaSet::Validate(const Document& document) const {
     detail::ErrorCollector quiet;
     return xmlSchemaValidateDoc(ctxt, document.impl().doc);
   }();
-  xmlSchemaFreeValidCtxt(ctxt);
+  xmlSchemaSetValidStructuredErrors(ctxt, nullptr, nullptr);
   if (result != 0 && report.Valid()) {
     report.Add({Node(), 0, 0, result < 0 ? "Internal error of the validator" : "The document is not valid"});
   }
