@@ -19,3 +19,19 @@ add_custom_command(
   COMMENT "Embedding the SAT schemas and transformations"
   VERBATIM)
 target_sources(flnx_core PRIVATE "${FLNX_RESOURCE_SOURCE}")
+
+# The cadena stylesheets translated into tables the library walks (stamping/cadena_program.h).
+# The translator refuses any construct it does not know, which fails the build.
+set(FLNX_CADENA_SOURCE "${CMAKE_BINARY_DIR}/generated/stamping/cadena_programs.cpp")
+add_custom_command(
+  OUTPUT "${FLNX_CADENA_SOURCE}"
+  COMMAND "${FLNX_PYTHON3}" "${CMAKE_SOURCE_DIR}/tools/gen_cadena.py"
+          --sat-dir "${SAT_RESOURCES_DIR}" --manifest "${CMAKE_SOURCE_DIR}/resources/manifest.tsv"
+          --program Cfdi40=1025 --program Retenciones20=1026
+          --program TimbreFiscalDigital11=www.sat.gob.mx/sitio_internet/cfd/TimbreFiscalDigital/cadenaoriginal_TFD_1_1.xslt
+          --out "${FLNX_CADENA_SOURCE}" --depfile "${FLNX_CADENA_SOURCE}.d"
+  DEPENDS "${CMAKE_SOURCE_DIR}/tools/gen_cadena.py" "${CMAKE_SOURCE_DIR}/resources/manifest.tsv"
+  DEPFILE "${FLNX_CADENA_SOURCE}.d"
+  COMMENT "Translating the SAT's cadena stylesheets"
+  VERBATIM)
+target_sources(flnx_core PRIVATE "${FLNX_CADENA_SOURCE}")

@@ -8,6 +8,7 @@
 #include "document/timbrado_base.h"
 #include "foundation/resource_loader.h"
 #include "foundation/text_ops.h"
+#include "stamping/compiled_cadena.h"
 
 namespace flnx::timbrado {
 
@@ -21,11 +22,13 @@ HResult TransformCadenaOriginal(TimbradoBase& doc) {
     doc.State.StatusText = "Unable load transform";
     return kE_FAIL;
   }
+  // The stylesheet's text comes from its translation (the tests hold the two equal); the compiled
+  // stylesheet is still loaded for what loading logs and for the failure it reports.
   std::optional<std::string> cadena;
   if (doc.ValidatedCopy && doc.ValidatedCopy->HasContent()) {
-    std::string error;
-    cadena = stylesheet->TransformToText(*doc.ValidatedCopy, &error);
-    if (!cadena) doc.Log.Log3("Transformation", "Error", error);
+    cadena = CompiledCadena(doc.DocumentKind == kKindCfdi ? cadena::kCfdi40Cadena : cadena::kRetenciones20Cadena,
+                            *doc.ValidatedCopy);
+    if (!cadena) doc.Log.Log3("Transformation", "Error", "The transformation failed");
   } else {
     doc.Log.Log3("Transformation", "Error", "No validated copy");
   }

@@ -1,6 +1,7 @@
 // The cadena original of a document: the SAT's stylesheet of its kind (1025 for CFDI 4.0, 1026
-// for Retenciones 2.0) applied to the validated copy. The compiled stylesheet comes from the XML
-// layer's process-wide cache; its loading lines are still written on every call.
+// for Retenciones 2.0) applied to the validated copy, through its build-time translation
+// (stamping/compiled_cadena.h). The stylesheet is still loaded from the XML layer's process-wide
+// cache, so its loading lines are written on every call and a missing one fails as before.
 #pragma once
 
 #include "platform/com_error.h"
