@@ -189,12 +189,9 @@ struct Rows {
   static constexpr Check kParcial1OwnChecks[] = {
       RefuseIfMissing(kCartaPorte, Said<V, "(CartaPorte30AddMercanciaParcial1) Operacion descartada. Nodo <cartaporte30:CartaPorte> no existe. Tip: antes llamar SetCartaPorte30">),
       RefuseIfMissing(kMercancias, Said<V, "(CartaPorte30AddMercanciaParcial1) Operacion descartada. Nodo <cartaporte30:Mercancias> no existe">)};
-  static consteval std::span<const Check> Parcial1Checks() {
-    if constexpr (V::kParcial1RefusesAsAddMercancia)
-      return kMercanciaChecks;
-    else
-      return kParcial1OwnChecks;
-  }
+  // A member function cannot be called here before the class is complete (clang refuses it).
+  static constexpr std::span<const Check> kParcial1Checks =
+      V::kParcial1RefusesAsAddMercancia ? std::span<const Check>(kMercanciaChecks) : std::span<const Check>(kParcial1OwnChecks);
   // Goods items stand in call order ahead of the transport means.
   static constexpr std::string_view kBeforeMercancia[] = {
       Said<V, "cartaporte30:Autotransporte">, kTransporteMaritimo, Said<V, "cartaporte30:TransporteAereo">,
@@ -210,7 +207,7 @@ struct Rows {
       .hook = WithClaveSTCCBars};
   static constexpr Builder kAddMercanciaParcial1{
       .name = Said<V, "CartaPorte30AddMercanciaParcial1">,
-      .checks = Parcial1Checks(),
+      .checks = kParcial1Checks,
       .prototype = ProtoOf<V, CfdiPrototype::cartaporte30_Mercancia>,
       .parent = FirstOf<V, "cartaporte30:Mercancias">,
       .attributes = kParcial1Attrs,
