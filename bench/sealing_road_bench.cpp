@@ -1,0 +1,264 @@
+// The caller's sealing road on one core, beside the peer and the floor, in one run:
+//   flnx   a caller's road through the C exports: FLNX_NewWithLog with a memory-only log, the 19
+//          builder calls of a CFDI 4.0 with 4 Conceptos and their taxes, FLNX_SaveCadena
+//          (validation, cadena, digest; P, P.cadena and P.digest, each document its own files),
+//          FLNX_FirmaTexto over the cadena with the SAT's test CSD, FLNX_Free;
+//   peer   bench/peer_pipeline.py (python3-lxml, python3-cryptography) on the same document and
+//          CSD, without validation and with it;
+//   RSA    RSA-2048 PKCS#1 v1.5 SHA-256 signatures of the cadena in this process, the key loaded once.
+// It prints one line (flnx docs/s, peer docs/s, ratio, RSA sign/s, flnx as a percentage of RSA)
+// and then the steps of the road measured alone. Before measuring, the first document is checked:
+// its cadena is xsltproc's with the SAT's stylesheet, the signature verifies with openssl, and the
+// peer's Sello is the same signature. Any failed check ends the run with status 1.
+//
+// Run: build/bench/sealing_road_bench [seconds per figure, default 3]
+#include <sched.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <openssl/evp.h>
+
+#include "document/document_registry.h"
+#include "document/timbrado_base.h"
+#include "flnx/cfdi40.h"
+#include "flnx/document.h"
+#include "flnx/services.h"
+#include "flnx/stamping.h"
+#include "platform/xml/stylesheet.h"
+#include "stamping/cadena.h"
+#include "stamping/compiled_cadena.h"
+#include "stamping/openssl_handles.h"
+#include "stamping/private_key.h"
+#include "stamping/validation.h"
+
+namespace {
+
+using namespace flnx;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const std::string kSatDir = FLNX_SAT_DIR;
+const std::string kSourceDir = FLNX_SOURCE_DIR;
+const std::string kCer = kSatDir + "/csd/EKU9003173C9-2023/EKU9003173C9.cer";
+const std::string kKey = kSatDir + "/csd/EKU9003173C9-2023/EKU9003173C9.key";
+const std::string kPassword = "12345678a";
+const std::string kNoCertificado = "30001000000500003416";
+
+double gSeconds = 3.0;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (std::FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    if (pclose(p) != 0) out = "(failed) " + out;
+  }
+  return out;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "sealing_road_bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// Operations per second of `step`, run for gSeconds (after a short warm-up).
+double Rate(const std::function<void()>& step, double seconds = gSeconds) {
+  for (int i = 0; i < 20; ++i) step();
+  long count = 0;
+  const auto start = Clock::now();
+  const auto deadline = start + std::chrono::duration<double>(seconds);
+  Clock::time_point now;
+  do {
+    for (int i = 0; i < 16; ++i) step();
+    count += 16;
+    now = Clock::now();
+  } while (now < deadline);
+  return count / std::chrono::duration<double>(now - start).count();
+}
+
+struct Road {
+  std::string certificado;
+  std::string folder;
+  long next = 0;
+
+  Road() {
+    char* base64 = FLNX_CerTo64(kCer.c_str());
+    certificado = base64;
+    std::free(base64);
+    char pattern[] = "/tmp/flnx-road-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) Fail("no scratch folder");
+    folder = pattern;
+  }
+  ~Road() {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+
+  static void Build(FLNX_HANDLE h, long index) {
+    const std::string folio = std::to_string(1000 + index % 100000);
+    FLNX_SetComprobanteInfo_cfdi40(h, "A", folio.c_str(), "2025-01-15T10:30:00", "03", "", "400.00", "", "MXN", "",
+                                   "460.00", "I", "PUE", "42501", "", "01");
+    FLNX_SetEmisorInfo_cfdi40(h, "EKU9003173C9", "ESCUELA KEMPER URGATE", "601", "");
+    FLNX_SetReceptorInfo_cfdi40(h, "MASO451221PM4", "MARIA OLIVIA MARTINEZ SAGAZ", "", "", "G03", "80290", "612");
+    for (int i = 0; i < 4; ++i) {
+      const std::string sku = "ART-" + std::to_string(100 + i);
+      const std::string description = "Art\xED" "culo de prueba n\xFA" "mero " + std::to_string(i);  // Windows-1252
+      FLNX_AddConcepto_cfdi40(h, "43232408", sku.c_str(), "1", "H87", "Pieza", description.c_str(), "100.00",
+                              "100.00", "", "02");
+      FLNX_AddConceptoTraslado(h, "100.00", "002", "Tasa", "0.160000", "16.00");
+      FLNX_AddConceptoRetencion(h, "100.00", "001", "Tasa", "0.010000", "1.00");
+    }
+    FLNX_SetImpuestosInfo_cfdi40(h, "64.00", "4.00");
+    FLNX_AddRetencion_cfdi40(h, "001", "4.00");
+    FLNX_AddTraslado_cfdi40(h, "002", "Tasa", "0.160000", "64.00", "400.00");
+  }
+
+  // One document down the road; returns its base path and signature.
+  std::pair<std::string, std::string> Seal() {
+    const long index = next++;
+    const std::string path = folder + "/F" + std::to_string(index) + ".xml";
+    FLNX_HANDLE h = FLNX_NewWithLog("4.0", "");
+    Build(h, index);
+    FLNX_SaveCadena(h, path.c_str(), kNoCertificado.c_str(), certificado.c_str());
+    char* sello = FLNX_FirmaTexto(FLNX_GetValue(h, 5), kCer.c_str(), kKey.c_str(), kPassword.c_str(), "SHA256", "");
+    std::pair<std::string, std::string> out{path, sello};
+    std::free(sello);
+    FLNX_Free(h);
+    return out;
+  }
+};
+
+// The first document: the cadena is the SAT stylesheet's, the signature verifies.
+void CheckFirst(const std::string& path, const std::string& sello, const std::string& scratch) {
+  const std::string cadena = ReadFile(path + ".cadena");
+  if (cadena.size() < 100 || cadena.substr(0, 5) != "||4.0") Fail("no cadena was written: " + ReadFile(path + ".error"));
+  const std::string expected = Shell("xsltproc --nonet " + Quote(kSatDir + "/www.sat.gob.mx/sitio_internet/cfd/4/cadenaoriginal_4_0/cadenaoriginal_4_0.xslt") +
+                                     " " + Quote(path) + " 2>/dev/null");
+  if (cadena != expected) Fail("the cadena differs from xsltproc's:\n" + cadena + "\n" + expected);
+  std::ofstream(scratch + "/sello.b64") << sello;
+  const std::string verified =
+      Shell("openssl x509 -inform DER -in " + Quote(kCer) + " -pubkey -noout > " + Quote(scratch + "/pub.pem") +
+            " && openssl base64 -d -A -in " + Quote(scratch + "/sello.b64") + " -out " + Quote(scratch + "/sello.bin") +
+            " && openssl dgst -sha256 -verify " + Quote(scratch + "/pub.pem") + " -signature " +
+            Quote(scratch + "/sello.bin") + " " + Quote(path + ".cadena") + " 2>&1");
+  if (verified.find("Verified OK") == std::string::npos) Fail("the signature does not verify: " + verified);
+}
+
+struct Peer {
+  double rate = 0;
+  std::string sello;
+};
+
+Peer RunPeer(const std::string& document, bool validate) {
+  const std::string out = Shell("/usr/bin/python3 " + Quote(kSourceDir + "/bench/peer_pipeline.py") + " --sat-dir " +
+                                Quote(kSatDir) + " --document " + Quote(document) + " --seconds " +
+                                std::to_string(validate ? gSeconds / 3 : gSeconds) + (validate ? " --validate" : ""));
+  std::istringstream in(out);
+  Peer p;
+  double count = 0, seconds = 0;
+  if (!(in >> p.sello >> count >> seconds) || seconds <= 0) Fail("the peer pipeline failed: " + out);
+  p.rate = count / seconds;
+  return p;
+}
+
+double RsaRate(const std::string& cadena) {
+  EvpPkeyPtr key;
+  std::int32_t status = 0;
+  std::string message, log;
+  if (ReadKeyFile(kKey, kPassword, key, status, message, log) != 0) Fail("the key does not load: " + message);
+  unsigned char signature[512];
+  return Rate([&] {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    std::size_t length = sizeof signature;
+    if (EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, key.get()) != 1 ||
+        EVP_DigestSign(ctx, signature, &length, reinterpret_cast<const unsigned char*>(cadena.data()), cadena.size()) != 1)
+      Fail("RSA signing failed");
+    EVP_MD_CTX_free(ctx);
+  });
+}
+
+// The steps of SaveCadena's road alone, on one built document.
+struct Steps {
+  double build, saveCadena, firmaTexto, validation, compiledCadena, libxsltCadena;
+};
+
+Steps MeasureSteps(Road& road) {
+  Steps s{};
+  s.build = Rate([] {
+    FLNX_HANDLE h = FLNX_NewWithLog("4.0", "");
+    Road::Build(h, 1);
+    FLNX_Free(h);
+  });
+  FLNX_HANDLE h = FLNX_NewWithLog("4.0", "");
+  Road::Build(h, 1);
+  const std::string path = road.folder + "/steps.xml";
+  s.saveCadena = Rate([&] { FLNX_SaveCadena(h, path.c_str(), kNoCertificado.c_str(), road.certificado.c_str()); });
+  const std::string cadena = FLNX_GetValue(h, 5);
+  s.firmaTexto = Rate([&] {
+    std::free(FLNX_FirmaTexto(cadena.c_str(), kCer.c_str(), kKey.c_str(), kPassword.c_str(), "SHA256", ""));
+  });
+  timbrado::TimbradoBase& doc = *timbrado::FindDocument(h);
+  s.validation = Rate([&] { timbrado::ValidateDocument(doc); });
+  const xml::Document& copy = *doc.ValidatedCopy;
+  s.compiledCadena = Rate([&] { timbrado::CompiledCadena(timbrado::cadena::kCfdi40Cadena, copy); });
+  const std::shared_ptr<const xml::Stylesheet> sheet = xml::Stylesheet::FromResource(1025);
+  s.libxsltCadena = Rate([&] { sheet->TransformToText(copy); });
+  FLNX_Free(h);
+  return s;
+}
+
+double LoadAverage() {
+  double load = -1;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) gSeconds = std::atof(argv[1]);
+  if (gSeconds <= 0) gSeconds = 3.0;
+  // One core for everything, the peer included (a child inherits the affinity).
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  sched_setaffinity(0, sizeof one, &one);
+
+  Road road;
+  const auto [first, sello] = road.Seal();
+  CheckFirst(first, sello, road.folder);
+  const Peer peer = RunPeer(first, false);
+  if (peer.sello != sello) Fail("the peer's Sello differs from FLNX_FirmaTexto's");
+  const Peer validating = RunPeer(first, true);
+
+  const double flnx = Rate([&] { road.Seal(); });
+  const double rsa = RsaRate(ReadFile(first + ".cadena"));
+  std::printf("flnx %.0f docs/s | peer %.0f docs/s (validating %.0f docs/s) | ratio %.2f | RSA-2048 %.0f sign/s | "
+              "flnx at %.0f%% of RSA | one core, load %.2f\n",
+              flnx, peer.rate, validating.rate, flnx / peer.rate, rsa, 100.0 * flnx / rsa, LoadAverage());
+  std::fflush(stdout);
+
+  const Steps s = MeasureSteps(road);
+  const auto us = [](double rate) { return 1e6 / rate; };
+  std::printf("steps (us per document): road %.0f = build and free %.0f + FLNX_SaveCadena %.0f + FLNX_FirmaTexto %.0f "
+              "(+ rest); inside SaveCadena: validation %.0f, cadena %.1f (libxslt %.0f); RSA signature %.0f\n",
+              us(flnx), us(s.build), us(s.saveCadena), us(s.firmaTexto), us(s.validation), us(s.compiledCadena),
+              us(s.libxsltCadena), us(rsa));
+  return 0;
+}
