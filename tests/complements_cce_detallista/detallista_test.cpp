@@ -240,6 +240,28 @@ TEST(DetallistaCustoms, AnEmptyGlnOnlyWarnsAndBlanksAreAGln) {
   EXPECT_EQ(ChildNames(Detallista(*doc)).at(4), "detallista:Customs");
 }
 
+TEST(DetallistaCustoms, EveryEntryTracesTheOperationAndANullValueIsEmpty) {
+  FLNX_HANDLE h = FLNX_NewWithLog("4.0", "");
+  FLNX_SetDetallista10(h, "ORIGINAL", "INVOICE", "PO", "", "ATZ", "R", "750", "", "", "", "", "", "", "", "", "", "",
+                       "", "", "", "", "", "", "", "", "", "", "", "", "", "");
+  const std::size_t mark = Head(h).Log.GetLogText().size();
+  FLNX_AddDetallista10Customs(h, nullptr);
+  Folionix_Detallista10AddCustoms_sc(h, "1");
+  FLNX_Detallista10AddCustomsW(h, nullptr);
+  Folionix_AddDetallista10CustomsW(h, u"\u00d1");
+  EXPECT_EQ(LogLinesSince(Head(h), mark),
+            (Names{"|>|FLNX_AddDetallista10Customs||<|", "|*|Warning|AddDetallista10Customs descartado. gln sin datos|*|",
+                   "|>|FLNX_AddDetallista10Customs|1|<|", "|>|FLNX_AddDetallista10Customs||<|",
+                   "|*|Warning|AddDetallista10Customs descartado. gln sin datos|*|",
+                   "|>|FLNX_AddDetallista10Customs|\xC3\x91|<|"}));
+  EXPECT_FALSE(Head(h).State.Aborted);
+  std::string glns;
+  for (xml::Node n = Detallista(Head(h)).FirstChildElement(); n; n = n.NextSiblingElement())
+    if (n.Name() == "detallista:Customs") glns += n.Text() + ";";
+  EXPECT_EQ(glns, "1;\xC3\x91;");
+  FLNX_Free(h);
+}
+
 TEST(DetallistaRoot, GroupsAttributesAndTheNamespace) {
   struct Case {
     std::array<V, 31> values;
