@@ -66,13 +66,24 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// The length of the run of ASCII bytes (NUL excluded) from `from`: both encodings write them alike,
+// so conversions copy such runs whole.
+std::size_t AsciiRun(std::string_view s, std::size_t from) {
+  std::size_t end = from;
+  while (end < s.size() && static_cast<unsigned char>(s[end]) - 1u < 0x7Fu) ++end;
+  return end - from;
+}
+
 }  // namespace
 
 std::string Utf8ToAnsi(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    if (utf8[i] == '\0') break;
+    const std::size_t run = AsciiRun(utf8, i);
+    out.append(utf8.substr(i, run));
+    i += run;
+    if (i == utf8.size() || utf8[i] == '\0') break;
     const char32_t cp = NextCodePoint(utf8, i);
     const int b = CodePointToAnsiByte(cp);
     out += b < 0 ? '?' : char(b);
@@ -83,7 +94,12 @@ std::string Utf8ToAnsi(std::string_view utf8) {
 std::string AnsiToUtf8(std::string_view ansi) {
   std::string out;
   out.reserve(ansi.size() + ansi.size() / 4);
-  for (unsigned char b : ansi) AppendUtf8(out, AnsiByteToCodePoint(b));
+  for (std::size_t i = 0; i < ansi.size();) {
+    const std::size_t run = AsciiRun(ansi, i);
+    out.append(ansi.substr(i, run));
+    i += run;
+    if (i < ansi.size()) AppendUtf8(out, AnsiByteToCodePoint(static_cast<unsigned char>(ansi[i++])));
+  }
   return out;
 }
 
