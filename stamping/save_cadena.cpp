@@ -57,6 +57,28 @@ class CadenaFiles {
   std::string failures_;
 };
 
+bool HasElementNamed(xml::Node node, std::string_view a, std::string_view b) {
+  for (xml::Node c = node.FirstChildElement(); c; c = c.NextSiblingElement()) {
+    const std::string name = c.Name();
+    if (name == a || name == b || HasElementNamed(c, a, b)) return true;
+  }
+  return false;
+}
+
+// P is the document's text parsed again under a declaration and written as that document. After a
+// passed validation the validated copy is already that parse, unless the validation took an Addenda
+// or a stamp out of it; only then is the text parsed once more.
+bool SaveDocumentXml(TimbradoBase& doc, xml::Node root, const std::string& path) {
+  const bool copyIsWhole = doc.ValidatedCopy && doc.ValidatedCopy->HasContent() &&
+                           !HasElementNamed(root, doc.NsPrefix + "Addenda", "tfd:TimbreFiscalDigital");
+  if (copyIsWhole) {
+    const std::string text = std::string(kXmlDeclaration) + doc.ValidatedCopy->DocumentElement().Xml() + "\r\n";
+    return !Failed(WriteBinaryFile(path, text));
+  }
+  xml::Document saved;
+  return saved.LoadXml(std::string(kXmlDeclaration) + root.Xml()) && saved.Save(path);
+}
+
 void WriteCadenaFiles(TimbradoBase& doc, CadenaFiles& files, xml::Node root) {
   const std::string& cadena = doc.State.CadenaOriginal.Text();
   doc.Log.Log2("Transformation", "Passed");
@@ -76,9 +98,7 @@ void WriteCadenaFiles(TimbradoBase& doc, CadenaFiles& files, xml::Node root) {
   const std::string digestPath = files.Path() + ".digest";
   files.Outcome(!Failed(WriteBinaryFile(digestPath, digest)), "XML.Digest", digestPath);
 
-  xml::Document saved;
-  const bool loaded = saved.LoadXml(std::string(kXmlDeclaration) + root.Xml());
-  files.Outcome(loaded && saved.Save(files.Path()), "XML", files.Path());
+  files.Outcome(SaveDocumentXml(doc, root, files.Path()), "XML", files.Path());
 }
 
 void Run(TimbradoBase& doc, CadenaFiles& files, std::string_view noCertificado, std::string_view certificado) {

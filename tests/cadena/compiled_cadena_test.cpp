@@ -12,7 +12,9 @@
 
 #include "platform/xml/stylesheet.h"
 #include "stamping/compiled_cadena.h"
+#include "stamping/save_cadena.h"
 #include "support/test_support.h"
+#include "validation/validation_fixtures.h"
 
 namespace flnx::test {
 namespace {
@@ -209,6 +211,36 @@ TEST(CadenaTranslator, RefusesWhatItDoesNotTranslate) {
   WriteBytes(dir.path() + "/t.xslt", head + "<xsl:template match=\"c:R\"/></xsl:stylesheet>");
   EXPECT_EQ(test::Run(translator + " --sat-dir " + ShellQuote(dir.path()) + " --program T=t.xslt --out " +
                 ShellQuote(dir.path() + "/t.cpp") + " 2>&1").exitCode, 0);
+}
+
+// SaveCadena writes P from the validated copy when that copy is the whole document: the bytes are
+// those of the document's text parsed again under a declaration, with and without an Addenda.
+TEST(SaveCadenaFile, PIsTheDocumentParsedAgain) {
+  TempDir dir;
+  int saved = 0;
+  for (int kind : {1, 2}) {
+    for (const std::string& sample : Samples(kind == 1 ? "cfdi40" : "ret20")) {
+      for (bool addenda : {false, true}) {
+        xml::Document source;
+        ASSERT_TRUE(source.LoadBytes(ReadBytes(sample)));
+        xml::Node root = source.DocumentElement();
+        if (addenda) {
+          const std::string prefix = kind == 1 ? "cfdi" : "retenciones";
+          root.AppendChild(source.CreateElement(prefix + ":Addenda", root.NamespaceUri()))
+              .AppendChild(source.CreateElement("Nota"))
+              .SetAttribute("Texto", " uno\tdos ");
+        }
+        TestDocument doc(kind, root.Xml());
+        const std::string path = dir.path() + "/P" + std::to_string(saved++) + ".xml";
+        timbrado::SaveCadena(doc, path, kSatNoCertificado, "MIIB");
+        ASSERT_EQ(doc.State.ResultCode, 0) << sample << ": " << doc.State.StatusText.Text();
+        xml::Document reparsed;
+        ASSERT_TRUE(reparsed.LoadXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + doc.Root().Xml()));
+        EXPECT_EQ(ReadBytes(path), reparsed.Xml()) << sample << (addenda ? " with an Addenda" : "");
+      }
+    }
+  }
+  EXPECT_GT(saved, 20);
 }
 
 }  // namespace
