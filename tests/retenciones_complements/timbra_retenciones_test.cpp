@@ -254,6 +254,19 @@ TEST(RetencionesSetCompleteXML, ReplacesTheBodyAndPutsThePlaceholderStamp) {
     retenciones::ReleaseRetencionesDocument(*doc);
   }
   {
+    // A file is decoded by its declared encoding: "ő", which Windows-1252 lacks, survives.
+    TempDir dir;
+    std::string text = std::regex_replace(body, std::regex("NomDenRazSocE=\"[^\"]*\""),
+                                          "NomDenRazSocE=\"\xC5\x91 \xE2\x82\xAC\"");
+    text = std::regex_replace(text, std::regex("<\\?xml[^>]*>"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    WriteBytes(dir / "utf8.xml", text);
+    RetencionesDocument* doc = make();
+    retenciones::SetCompleteXML(*doc, dir / "utf8.xml");
+    EXPECT_EQ(GetAttributeValue(FindElementByName("retenciones:Emisor", doc->Dom.get()), "NomDenRazSocE"),
+              "\xC5\x91 \xE2\x82\xAC");
+    retenciones::ReleaseRetencionesDocument(*doc);
+  }
+  {
     // A refusal keeps the template body; a refused document only records the call.
     RetencionesDocument* doc = make();
     const std::string before = Markup(*doc);
