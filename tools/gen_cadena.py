@@ -34,6 +34,8 @@ import sys
 
 from lxml import etree
 
+from embed_resources import cpp_string
+
 XSL = "http://www.w3.org/1999/XSL/Transform"
 WHITE = " \t\r\n"
 
@@ -339,19 +341,6 @@ def translate(program):
 
 
 # ---------------------------------------------------------------- C++ output
-
-def cpp_string(text):
-    out = []
-    for b in text.encode("utf-8"):
-        c = chr(b)
-        if c in '"\\':
-            out.append("\\" + c)
-        elif 32 <= b < 127:
-            out.append(c)
-        else:
-            out.append("\\%03o" % b)
-    return '"' + "".join(out) + '"'
-
 
 class Tables:
     def __init__(self):
