@@ -195,7 +195,7 @@ double RsaRate(const std::string& cadena) {
 
 // The steps of SaveCadena's road alone, on one built document.
 struct Steps {
-  double build, saveCadena, firmaTexto, validation, compiledCadena, libxsltCadena;
+  double build, saveCadena, saveCadenaReplacing, firmaTexto, validation, compiledCadena, libxsltCadena;
 };
 
 Steps MeasureSteps(Road& road) {
@@ -207,8 +207,14 @@ Steps MeasureSteps(Road& road) {
   });
   FLNX_HANDLE h = FLNX_NewWithLog("4.0", "");
   Road::Build(h, 1);
-  const std::string path = road.folder + "/steps.xml";
-  s.saveCadena = Rate([&] { FLNX_SaveCadena(h, path.c_str(), kNoCertificado.c_str(), road.certificado.c_str()); });
+  long n = 0;
+  s.saveCadena = Rate([&] {
+    const std::string path = road.folder + "/S" + std::to_string(n++) + ".xml";
+    FLNX_SaveCadena(h, path.c_str(), kNoCertificado.c_str(), road.certificado.c_str());
+  });
+  // The same three files written again: replacing a file costs what ext4 does to keep its data.
+  const std::string again = road.folder + "/again.xml";
+  s.saveCadenaReplacing = Rate([&] { FLNX_SaveCadena(h, again.c_str(), kNoCertificado.c_str(), road.certificado.c_str()); }, gSeconds / 3);
   const std::string cadena = FLNX_GetValue(h, 5);
   s.firmaTexto = Rate([&] {
     std::free(FLNX_FirmaTexto(cadena.c_str(), kCer.c_str(), kKey.c_str(), kPassword.c_str(), "SHA256", ""));
@@ -221,6 +227,13 @@ Steps MeasureSteps(Road& road) {
   s.libxsltCadena = Rate([&] { sheet->TransformToText(copy); });
   FLNX_Free(h);
   return s;
+}
+
+std::string ResidentMemory() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return line.substr(line.find_first_not_of(" \t", 6));
+  return "?";
 }
 
 double LoadAverage() {
@@ -241,7 +254,9 @@ int main(int argc, char** argv) {
   sched_setaffinity(0, sizeof one, &one);
 
   Road road;
+  const auto firstStart = Clock::now();
   const auto [first, sello] = road.Seal();
+  const double firstSeconds = std::chrono::duration<double>(Clock::now() - firstStart).count();
   CheckFirst(first, sello, road.folder);
   const Peer peer = RunPeer(first, false);
   if (peer.sello != sello) Fail("the peer's Sello differs from FLNX_FirmaTexto's");
@@ -257,8 +272,11 @@ int main(int argc, char** argv) {
   const Steps s = MeasureSteps(road);
   const auto us = [](double rate) { return 1e6 / rate; };
   std::printf("steps (us per document): road %.0f = build and free %.0f + FLNX_SaveCadena %.0f + FLNX_FirmaTexto %.0f "
-              "(+ rest); inside SaveCadena: validation %.0f, cadena %.1f (libxslt %.0f); RSA signature %.0f\n",
-              us(flnx), us(s.build), us(s.saveCadena), us(s.firmaTexto), us(s.validation), us(s.compiledCadena),
+              "(+ rest); SaveCadena over its own earlier files %.0f; inside SaveCadena: validation %.0f, cadena %.1f (libxslt %.0f); "
+              "RSA signature %.0f\n",
+              us(flnx), us(s.build), us(s.saveCadena), us(s.firmaTexto), us(s.saveCadenaReplacing), us(s.validation), us(s.compiledCadena),
               us(s.libxsltCadena), us(rsa));
+  std::printf("first document (the CFDI schema set's first use included) %.3f s; resident memory %s\n", firstSeconds,
+              ResidentMemory().c_str());
   return 0;
 }
