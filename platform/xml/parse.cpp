@@ -1,5 +1,6 @@
 // Safe parsing of outside text into libxml2 trees with MSXML's load behaviour.
 #include <libxml/SAX2.h>
+#include <libxml/dict.h>
 #include <libxml/parserInternals.h>
 
 #include <climits>
@@ -85,6 +86,60 @@ std::optional<std::string> LeadingDeclaration(std::string_view bytes) {
   return std::string(bytes.substr(0, end + 2));
 }
 
+// libxml2 serialises the making and freeing of every dictionary on one process-wide lock, and a
+// parser context makes one. So each thread keeps a context for each set of options it parses with
+// (the huge-text option excepted, which also lifts the dictionary's limit) and lends it to one
+// parse at a time; a nested parse, or a thread whose context is lent, gets a context of its own.
+// The dictionary only holds the names met; past a few thousand the context is made anew.
+class ParserContext {
+ public:
+  explicit ParserContext(int flags) {
+    thread_local Kept kept[2];  // without and with XML_PARSE_IGNORE_ENC
+    if ((flags & XML_PARSE_HUGE) == 0) {
+      Kept& k = kept[(flags & XML_PARSE_IGNORE_ENC) != 0 ? 1 : 0];
+      if (!k.lent) {
+        if (k.ctxt != nullptr && xmlDictSize(k.ctxt->dict) > kMaxKeptNames) {
+          xmlFreeParserCtxt(k.ctxt);
+          k.ctxt = nullptr;
+        }
+        if (k.ctxt == nullptr) k.ctxt = xmlNewParserCtxt();
+        if (k.ctxt != nullptr) {
+          k.lent = true;
+          kept_ = &k;
+          ctxt_ = k.ctxt;
+          return;
+        }
+      }
+    }
+    ctxt_ = xmlNewParserCtxt();
+  }
+  ~ParserContext() {
+    if (kept_ == nullptr) {
+      if (ctxt_ != nullptr) xmlFreeParserCtxt(ctxt_);
+      return;
+    }
+    // Drops the input (a copy of the text) now rather than at the thread's next parse.
+    xmlCtxtReset(ctxt_);
+    ctxt_->_private = nullptr;
+    kept_->lent = false;
+  }
+  ParserContext(const ParserContext&) = delete;
+  ParserContext& operator=(const ParserContext&) = delete;
+  xmlParserCtxtPtr get() const { return ctxt_; }
+
+ private:
+  static constexpr int kMaxKeptNames = 4096;
+  struct Kept {
+    xmlParserCtxtPtr ctxt = nullptr;
+    bool lent = false;
+    ~Kept() {
+      if (ctxt != nullptr) xmlFreeParserCtxt(ctxt);
+    }
+  };
+  xmlParserCtxtPtr ctxt_ = nullptr;
+  Kept* kept_ = nullptr;
+};
+
 }  // namespace
 
 // Without entity substitution libxml2 keeps each "&" of a namespace declaration's value as the
@@ -113,25 +168,28 @@ ParseResult ParseDocument(std::string_view bytes, bool textIsDecoded, ParseOptio
   }
   LoaderScope noLoading(LoaderMode::kDeny);
   ErrorCollector quiet;
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  if (ctxt == nullptr) {
-    result.error.reason = "out of memory";
-    return result;
-  }
-  ParseState state;
-  ctxt->_private = &state;
-  ctxt->sax->internalSubset = OnInternalSubset;
-  ctxt->sax->startElementNs = OnStartElement;
-  ctxt->sax->serror = OnError;
-
   int flags = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOWARNING;
   if (textIsDecoded) flags |= XML_PARSE_IGNORE_ENC;
   if (options.allowHugeText) flags |= XML_PARSE_HUGE;
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                    textIsDecoded ? "UTF-8" : nullptr, flags);
-  const bool ok = doc != nullptr && ctxt->wellFormed && ctxt->nsWellFormed && !state.sawDoctype &&
-                  xmlDocGetRootElement(doc) != nullptr;
-  xmlFreeParserCtxt(ctxt);
+  ParseState state;
+  bool ok = false;
+  xmlDocPtr doc = nullptr;
+  {
+    ParserContext context(flags);
+    xmlParserCtxtPtr ctxt = context.get();
+    if (ctxt == nullptr) {
+      result.error.reason = "out of memory";
+      return result;
+    }
+    ctxt->_private = &state;
+    ctxt->sax->internalSubset = OnInternalSubset;
+    ctxt->sax->startElementNs = OnStartElement;
+    ctxt->sax->serror = OnError;
+    doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                            textIsDecoded ? "UTF-8" : nullptr, flags);
+    ok = doc != nullptr && ctxt->wellFormed && ctxt->nsWellFormed && !state.sawDoctype &&
+         xmlDocGetRootElement(doc) != nullptr;
+  }
   if (!ok) {
     if (doc != nullptr) xmlFreeDoc(doc);
     result.error = state.firstError;
