@@ -88,15 +88,20 @@ std::string DescribeOperatingSystem(const OsVersionRecord& v) {
   return s;
 }
 
+// Every document's log names the host; it is read once per process rather than once per
+// document (a file opened and read, a stream and its locale made, on every thread).
 std::string DescribeHostOperatingSystem() {
-  const HostSystem host = ReadHostSystem();
-  std::string kernel = host.kernelRelease.substr(0, host.kernelRelease.find('-'));
-  std::string s = host.prettyName.empty() ? "Linux" : host.prettyName;
-  if (!kernel.empty()) s += ", kernel " + kernel;
-  if (host.machine == "x86_64" || host.machine == "aarch64") s += ", 64-bit";
-  else if (!host.machine.empty()) s += ", 32-bit";
-  if (s.size() > 255) s.resize(255);
-  return s;
+  static const std::string description = [] {
+    const HostSystem host = ReadHostSystem();
+    std::string kernel = host.kernelRelease.substr(0, host.kernelRelease.find('-'));
+    std::string s = host.prettyName.empty() ? "Linux" : host.prettyName;
+    if (!kernel.empty()) s += ", kernel " + kernel;
+    if (host.machine == "x86_64" || host.machine == "aarch64") s += ", 64-bit";
+    else if (!host.machine.empty()) s += ", 32-bit";
+    if (s.size() > 255) s.resize(255);
+    return s;
+  }();
+  return description;
 }
 
 }  // namespace flnx
