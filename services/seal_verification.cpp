@@ -6,15 +6,12 @@
 
 #include "platform/text.h"
 #include "stamping/certificate.h"
+#include "stamping/credential_cache.h"
 
 namespace flnx::misc {
 
 X509Ptr CertificateFromDer(const Bytes& der) {
-  const unsigned char* p = der.data();
-  X509Ptr cert(d2i_X509(nullptr, &p, long(der.size())));
-  ERR_clear_error();
-  if (cert && p != der.data() + der.size()) cert.reset();
-  return cert;
+  return DecodeCertificate(std::string_view(reinterpret_cast<const char*>(der.data()), der.size()));
 }
 
 std::string CertificateSerialText(const X509* cert) {
@@ -42,7 +39,7 @@ bool VerifySha256Signature(const X509* cert, std::string_view text, const Bytes&
     return false;
   }
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  const bool valid = ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key) == 1 &&
+  const bool valid = ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, DigestAlgorithm(DigestKind::Sha256), nullptr, key) == 1 &&
                      EVP_DigestVerify(ctx.get(), signature.data(), signature.size(),
                                       reinterpret_cast<const unsigned char*>(text.data()), text.size()) == 1;
   ERR_clear_error();

@@ -1,5 +1,7 @@
 #include "stamping/credential_cache.h"
 
+#include <openssl/err.h>
+
 #include <list>
 #include <mutex>
 #include <utility>
@@ -91,6 +93,19 @@ bool FindCachedKey(const std::string& id, EvpPkeyPtr& key) {
   if (!e || !EVP_PKEY_up_ref(e->get())) return false;
   key.reset(e->get());
   return true;
+}
+
+X509Ptr DecodeCertificate(std::string_view der) {
+  thread_local Lru<X509Ptr> decoded;
+  const std::string id(der);
+  if (const X509Ptr* hit = decoded.Find(id); hit != nullptr && X509_up_ref(hit->get())) return X509Ptr(hit->get());
+  const auto* begin = reinterpret_cast<const unsigned char*>(der.data());
+  const unsigned char* p = begin;
+  X509Ptr cert(d2i_X509(nullptr, &p, long(der.size())));
+  ERR_clear_error();
+  if (!cert || p != begin + der.size()) return nullptr;
+  if (X509_up_ref(cert.get())) decoded.Put(id, X509Ptr(cert.get()));
+  return cert;
 }
 
 void StoreCachedKey(const std::string& id, EVP_PKEY* key) {

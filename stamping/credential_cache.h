@@ -23,4 +23,10 @@ void StoreCachedCertificate(const std::string& id, X509* cert, const CsdInfo& in
 bool FindCachedKey(const std::string& id, EvpPkeyPtr& key);
 void StoreCachedKey(const std::string& id, EVP_PKEY* key);
 
+// The certificate in DER bytes, or null when they hold none or anything after it. Each thread
+// keeps the last few it decoded: OpenSSL 3 sets up a public-key decoder under its process-wide
+// locks for every certificate it decodes, and a checked document's certificate is mostly the
+// one the previous document carried.
+X509Ptr DecodeCertificate(std::string_view der);
+
 }  // namespace flnx
