@@ -174,21 +174,9 @@ void ClearCfdiObject(CfdiDocument& doc) {
 
 CfdiDocument& InitCfdiDocument(CfdiDocument& doc, std::int32_t brandCode, std::string_view version,
                                std::string_view logPath) {
-  doc.Construct(brandCode, version, logPath, kKindCfdi);
-  doc.Log.Log2("Instance", "Workflow");
-  if (!doc.Log.GetLogFilePath().empty())
-    doc.Trace("NewWithLog", {version, logPath});
-  else
-    doc.Trace("New", {version});
-
-  if (version != kSupportedVersion) {
-    doc.SetErrorAbort(
-        "(FLNXNew) Operacion descartada. Version CFDI no soportada en esta libreria: " +
-        std::string(version));
-    doc.State.ResultCode = -1;
-    doc.State.StatusText = "Version no soportada en esta libreria";
+  if (!doc.Open(brandCode, version, logPath, kKindCfdi, kSupportedVersion,
+                "(FLNXNew) Operacion descartada. Version CFDI no soportada en esta libreria: "))
     return doc;
-  }
 
   const SharedTemplate& shared = TheTemplate();
   doc.Dom = std::make_unique<xml::Document>();

@@ -77,6 +77,22 @@ std::int32_t TimbradoBase::FinishProcess() {
   return State.ResultCode;
 }
 
+bool TimbradoBase::Open(std::int32_t brandCode, std::string_view version, std::string_view logPath,
+                        std::int32_t documentKind, std::string_view supportedVersion,
+                        std::string_view refusal) {
+  Construct(brandCode, version, logPath, documentKind);
+  Log.Log2("Instance", "Workflow");
+  if (!Log.GetLogFilePath().empty())
+    Trace("NewWithLog", {version, logPath});
+  else
+    Trace("New", {version});
+  if (version == supportedVersion) return true;
+  SetErrorAbort(std::string(refusal) + std::string(version));
+  State.ResultCode = -1;
+  State.StatusText = "Version no soportada en esta libreria";
+  return false;
+}
+
 void TimbradoBase::ClearHead() {
   BrandTag.clear();
   StampElement = {};

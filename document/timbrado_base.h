@@ -37,6 +37,13 @@ class TimbradoBase {
   void Construct(std::int32_t brandCode, std::string_view version, std::string_view logPath,
                  std::int32_t documentKind);
 
+  // A document's opening: Construct, the "Instance|Workflow" line, the creation's trace
+  // ("NewWithLog" with a log path, "New" without) and the version check. False after refusing any
+  // version but `supportedVersion` with `refusal` followed by the version as given (result code
+  // -1 and the status text of an unsupported version).
+  bool Open(std::int32_t brandCode, std::string_view version, std::string_view logPath,
+            std::int32_t documentKind, std::string_view supportedVersion, std::string_view refusal);
+
   // Refuses an operation for good: logs the message under "Error.Abort" and keeps it.
   void SetErrorAbort(std::string_view message);
   // Records a result code and its status text; the target of ErrorCallback.

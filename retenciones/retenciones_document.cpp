@@ -77,22 +77,10 @@ void ClearRetencionesObject(RetencionesDocument& doc) {
 
 RetencionesDocument& InitRetencionesDocument(RetencionesDocument& doc, std::int32_t brandCode,
                                              std::string_view version, std::string_view logPath) {
-  doc.Construct(brandCode, version, logPath, kKindRetenciones);
   doc.Prototypes.fill({});
-  doc.Log.Log2("Instance", "Workflow");
-  if (!doc.Log.GetLogFilePath().empty())
-    doc.Trace("NewWithLog", {version, logPath});
-  else
-    doc.Trace("New", {version});
-
-  if (version != kSupportedVersion) {
-    doc.SetErrorAbort(
-        "(FLNXRETNew) Operacion descartada. Version de Retenciones no soportada en esta libreria: " +
-        std::string(version));
-    doc.State.ResultCode = -1;
-    doc.State.StatusText = "Version no soportada en esta libreria";
+  if (!doc.Open(brandCode, version, logPath, kKindRetenciones, kSupportedVersion,
+                "(FLNXRETNew) Operacion descartada. Version de Retenciones no soportada en esta libreria: "))
     return doc;
-  }
 
   const SharedTemplate& shared = TheTemplate();
   doc.Dom = std::make_unique<xml::Document>();
