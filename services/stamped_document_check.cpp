@@ -20,6 +20,7 @@
 #include "services/static_operations.h"
 #include "services/status_services.h"
 #include "stamping/certificate.h"
+#include "stamping/compiled_cadena.h"
 
 namespace flnx::misc {
 namespace {
@@ -210,7 +211,11 @@ std::int32_t Check::Run(std::string_view xml, std::string_view pacCertificatePat
   }
 
   std::string error;
-  const std::optional<std::string> cadena = stylesheet->TransformToText(document, &error);
+  // The translated stylesheet writes the same text without libxslt, whose every run makes and
+  // frees dictionaries under libxml2's one process-wide lock; libxslt runs only to say why a
+  // document has no cadena.
+  std::optional<std::string> cadena = timbrado::CompiledCadena(timbrado::cadena::kCfdi40Cadena, document);
+  if (!cadena) cadena = stylesheet->TransformToText(document, &error);
   if (!cadena || cadena->empty()) {
     if (!error.empty()) Line("Transformation", "Error", error);
     s_.OnError(-2, "Unable to transform xml");
