@@ -49,6 +49,19 @@ struct Caches {
   Lru<EvpPkeyPtr> keys;
 };
 
+// What each thread has found in the shared caches, so that its next look takes no lock. Keys are
+// the thread's own copies: OpenSSL keeps an RSA key's blinding state in the key, behind the key's
+// own locks, so threads signing with one shared key wait on each other.
+struct ThreadCopies {
+  Lru<CertEntry> certificates;
+  Lru<EvpPkeyPtr> keys;
+};
+
+ThreadCopies& ThisThread() {
+  thread_local ThreadCopies copies;
+  return copies;
+}
+
 Caches& TheCaches() {
   // Made after OpenSSL's own initialisation, so it is destroyed before OpenSSL's exit handler runs.
   EnsureCryptoInitialized();
@@ -69,10 +82,21 @@ std::string KeyCacheId(std::string_view fileBytes, std::string_view passwordByte
 }
 
 bool FindCachedCertificate(const std::string& id, X509Ptr& cert, CsdInfo& info) {
-  Caches& c = TheCaches();
-  std::lock_guard lock(c.mutex);
-  const CertEntry* e = c.certificates.Find(id);
-  if (!e || !X509_up_ref(e->cert.get())) return false;
+  Lru<CertEntry>& mine = ThisThread().certificates;
+  const CertEntry* e = mine.Find(id);
+  if (e == nullptr) {
+    CertEntry found;
+    {
+      Caches& c = TheCaches();
+      std::lock_guard lock(c.mutex);
+      const CertEntry* shared = c.certificates.Find(id);
+      if (!shared || !X509_up_ref(shared->cert.get())) return false;
+      found = CertEntry{X509Ptr(shared->cert.get()), shared->info};
+    }
+    mine.Put(id, std::move(found));
+    e = mine.Find(id);
+  }
+  if (!X509_up_ref(e->cert.get())) return false;
   cert.reset(e->cert.get());
   info = e->info;
   return true;
@@ -87,12 +111,36 @@ void StoreCachedCertificate(const std::string& id, X509* cert, const CsdInfo& in
 }
 
 bool FindCachedKey(const std::string& id, EvpPkeyPtr& key) {
+  Lru<EvpPkeyPtr>& mine = ThisThread().keys;
+  const EvpPkeyPtr* own = mine.Find(id);
+  if (own == nullptr) {
+    EvpPkeyPtr shared;
+    {
+      Caches& c = TheCaches();
+      std::lock_guard lock(c.mutex);
+      const EvpPkeyPtr* e = c.keys.Find(id);
+      if (!e || !EVP_PKEY_up_ref(e->get())) return false;
+      shared.reset(e->get());
+    }
+    EvpPkeyPtr copy(EVP_PKEY_dup(shared.get()));
+    if (!copy) {
+      key = std::move(shared);
+      return true;
+    }
+    mine.Put(id, std::move(copy));
+    own = mine.Find(id);
+  }
+  if (!EVP_PKEY_up_ref(own->get())) return false;
+  key.reset(own->get());
+  return true;
+}
+
+void StoreCachedKey(const std::string& id, EVP_PKEY* key) {
+  if (!EVP_PKEY_up_ref(key)) return;
+  EvpPkeyPtr entry(key);
   Caches& c = TheCaches();
   std::lock_guard lock(c.mutex);
-  const EvpPkeyPtr* e = c.keys.Find(id);
-  if (!e || !EVP_PKEY_up_ref(e->get())) return false;
-  key.reset(e->get());
-  return true;
+  c.keys.Put(id, std::move(entry));
 }
 
 X509Ptr DecodeCertificate(std::string_view der) {
@@ -106,14 +154,6 @@ X509Ptr DecodeCertificate(std::string_view der) {
   if (!cert || p != begin + der.size()) return nullptr;
   if (X509_up_ref(cert.get())) decoded.Put(id, X509Ptr(cert.get()));
   return cert;
-}
-
-void StoreCachedKey(const std::string& id, EVP_PKEY* key) {
-  if (!EVP_PKEY_up_ref(key)) return;
-  EvpPkeyPtr entry(key);
-  Caches& c = TheCaches();
-  std::lock_guard lock(c.mutex);
-  c.keys.Put(id, std::move(entry));
 }
 
 }  // namespace flnx
