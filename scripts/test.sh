@@ -23,9 +23,9 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite "$here/build-asan" -DFLNX_SANITIZE=ON -DFLNX_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
 
-# libcrypto is not built with ThreadSanitizer; tests/threads/tsan.supp says what of it is ignored.
+# Only the multi-threaded test is built with ThreadSanitizer, and run without suppressions.
 cmake -S "$here" -B "$here/build-tsan" -G Ninja -DFLNX_TSAN=ON -DFLNX_BUILD_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$here/build-tsan" --target threads_test
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/threads/tsan.supp" \
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   "$here/build-tsan/tests/threads/threads_test" "$here/build-tsan/tests/threads/work"

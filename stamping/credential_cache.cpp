@@ -102,12 +102,14 @@ bool FindCachedCertificate(const std::string& id, X509Ptr& cert, CsdInfo& info) 
   return true;
 }
 
+// Threads that missed the same entry together each store what they read; the first one stays, so
+// no entry another thread is using is released from under it.
 void StoreCachedCertificate(const std::string& id, X509* cert, const CsdInfo& info) {
   if (!X509_up_ref(cert)) return;
   CertEntry entry{X509Ptr(cert), info};
   Caches& c = TheCaches();
   std::lock_guard lock(c.mutex);
-  c.certificates.Put(id, std::move(entry));
+  if (c.certificates.Find(id) == nullptr) c.certificates.Put(id, std::move(entry));
 }
 
 bool FindCachedKey(const std::string& id, EvpPkeyPtr& key) {
@@ -140,7 +142,7 @@ void StoreCachedKey(const std::string& id, EVP_PKEY* key) {
   EvpPkeyPtr entry(key);
   Caches& c = TheCaches();
   std::lock_guard lock(c.mutex);
-  c.keys.Put(id, std::move(entry));
+  if (c.keys.Find(id) == nullptr) c.keys.Put(id, std::move(entry));
 }
 
 X509Ptr DecodeCertificate(std::string_view der) {
