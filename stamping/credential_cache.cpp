@@ -4,6 +4,7 @@
 
 #include <list>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace flnx {
@@ -62,6 +63,23 @@ ThreadCopies& ThisThread() {
   return copies;
 }
 
+// This thread's entry for `id`; on its first look, what `copy` makes of the shared cache's entry,
+// taken under the shared cache's lock. Null when neither has one (or the copy failed).
+template <class Entry, class Copy>
+const Entry* ThreadEntry(Lru<Entry>& mine, Lru<Entry>& shared, std::mutex& mutex, const std::string& id, Copy copy) {
+  if (const Entry* e = mine.Find(id)) return e;
+  std::optional<Entry> made;
+  {
+    std::lock_guard lock(mutex);
+    const Entry* s = shared.Find(id);
+    if (s == nullptr) return nullptr;
+    made = copy(*s);
+  }
+  if (!made) return nullptr;
+  mine.Put(id, std::move(*made));
+  return mine.Find(id);
+}
+
 Caches& TheCaches() {
   // Made after OpenSSL's own initialisation, so it is destroyed before OpenSSL's exit handler runs.
   EnsureCryptoInitialized();
@@ -82,21 +100,12 @@ std::string KeyCacheId(std::string_view fileBytes, std::string_view passwordByte
 }
 
 bool FindCachedCertificate(const std::string& id, X509Ptr& cert, CsdInfo& info) {
-  Lru<CertEntry>& mine = ThisThread().certificates;
-  const CertEntry* e = mine.Find(id);
-  if (e == nullptr) {
-    CertEntry found;
-    {
-      Caches& c = TheCaches();
-      std::lock_guard lock(c.mutex);
-      const CertEntry* shared = c.certificates.Find(id);
-      if (!shared || !X509_up_ref(shared->cert.get())) return false;
-      found = CertEntry{X509Ptr(shared->cert.get()), shared->info};
-    }
-    mine.Put(id, std::move(found));
-    e = mine.Find(id);
-  }
-  if (!X509_up_ref(e->cert.get())) return false;
+  Caches& c = TheCaches();
+  const CertEntry* e = ThreadEntry(ThisThread().certificates, c.certificates, c.mutex, id, [](const CertEntry& shared) {
+    return X509_up_ref(shared.cert.get()) ? std::optional(CertEntry{X509Ptr(shared.cert.get()), shared.info})
+                                          : std::nullopt;
+  });
+  if (!e || !X509_up_ref(e->cert.get())) return false;
   cert.reset(e->cert.get());
   info = e->info;
   return true;
@@ -113,27 +122,13 @@ void StoreCachedCertificate(const std::string& id, X509* cert, const CsdInfo& in
 }
 
 bool FindCachedKey(const std::string& id, EvpPkeyPtr& key) {
-  Lru<EvpPkeyPtr>& mine = ThisThread().keys;
-  const EvpPkeyPtr* own = mine.Find(id);
-  if (own == nullptr) {
-    EvpPkeyPtr shared;
-    {
-      Caches& c = TheCaches();
-      std::lock_guard lock(c.mutex);
-      const EvpPkeyPtr* e = c.keys.Find(id);
-      if (!e || !EVP_PKEY_up_ref(e->get())) return false;
-      shared.reset(e->get());
-    }
+  Caches& c = TheCaches();
+  const EvpPkeyPtr* e = ThreadEntry(ThisThread().keys, c.keys, c.mutex, id, [](const EvpPkeyPtr& shared) {
     EvpPkeyPtr copy(EVP_PKEY_dup(shared.get()));
-    if (!copy) {
-      key = std::move(shared);
-      return true;
-    }
-    mine.Put(id, std::move(copy));
-    own = mine.Find(id);
-  }
-  if (!EVP_PKEY_up_ref(own->get())) return false;
-  key.reset(own->get());
+    return copy ? std::optional(std::move(copy)) : std::nullopt;
+  });
+  if (!e || !EVP_PKEY_up_ref(e->get())) return false;
+  key.reset(e->get());
   return true;
 }
 
