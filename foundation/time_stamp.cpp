@@ -31,11 +31,30 @@ std::string FormatTimeStamp(const std::tm& t) {
   return Stamp(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
 }
 
+// glibc's localtime_r takes one process-wide lock on every call, and every log line of every
+// thread asks for the time; a thread asking again within the same second, under the same TZ,
+// gets the text it had.
 std::string LocalIsoSecondsAgo(std::int32_t seconds) {
+  struct Last {
+    bool valid = false;
+    std::time_t when = 0;
+    bool zoneSet = false;
+    std::string zone;
+    std::string text;
+  };
+  thread_local Last last;
   const std::time_t when = CurrentTime() - seconds;
+  const char* zone = std::getenv("TZ");
+  if (last.valid && last.when == when && last.zoneSet == (zone != nullptr) && (zone == nullptr || last.zone == zone))
+    return last.text;
   std::tm t{};
   localtime_r(&when, &t);
-  return FormatTimeStamp(t);
+  last.valid = true;
+  last.when = when;
+  last.zoneSet = zone != nullptr;
+  last.zone = zone != nullptr ? zone : "";
+  last.text = FormatTimeStamp(t);
+  return last.text;
 }
 
 std::string NowLocalIso() { return LocalIsoSecondsAgo(0); }
