@@ -176,10 +176,10 @@ int main(int argc, char** argv) {
       {"FirmaTexto", 3200,
        [&](int i, const std::string&) { return flnx_road::FirmaTexto(csd, cadenas[i % cadenas.size()]); },
        [](const std::string& r) { return r; }},
-      {"CalculaHash", 32000,
+      {"CalculaHash", 320000,
        [&](int i, const std::string&) { return flnx_road::CalculaHash(cadenas[i % cadenas.size()]); },
        [](const std::string& r) { return r; }},
-      {"ValidaCFDITimbrado", 3200,
+      {"ValidaCFDITimbrado", 16000,
        [&](int i, const std::string&) {
          return std::to_string(flnx_road::ValidaCFDITimbrado(stamped[i % stamped.size()]));
        },
