@@ -13,6 +13,7 @@
 //
 // Run: build/bench/sealing_road_bench [seconds per figure, default 3]
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -236,6 +237,14 @@ std::string ResidentMemory() {
   return "?";
 }
 
+// User and system CPU seconds of this process so far.
+std::pair<double, double> CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
 double LoadAverage() {
   double load = -1;
   std::ifstream("/proc/loadavg") >> load;
@@ -262,7 +271,13 @@ int main(int argc, char** argv) {
   if (peer.sello != sello) Fail("the peer's Sello differs from FLNX_FirmaTexto's");
   const Peer validating = RunPeer(first, true);
 
-  const double flnx = Rate([&] { road.Seal(); });
+  long roadDocuments = 0;
+  const double before = CpuSeconds(RUSAGE_SELF).second;
+  const double flnx = Rate([&] {
+    road.Seal();
+    ++roadDocuments;
+  });
+  const double systemShare = (CpuSeconds(RUSAGE_SELF).second - before) / roadDocuments;
   const double rsa = RsaRate(ReadFile(first + ".cadena"));
   std::printf("flnx %.0f docs/s | peer %.0f docs/s (validating %.0f docs/s) | ratio %.2f | RSA-2048 %.0f sign/s | "
               "flnx at %.0f%% of RSA | one core, load %.2f\n",
@@ -271,10 +286,10 @@ int main(int argc, char** argv) {
 
   const Steps s = MeasureSteps(road);
   const auto us = [](double rate) { return 1e6 / rate; };
-  std::printf("steps (us per document): road %.0f = build and free %.0f + FLNX_SaveCadena %.0f + FLNX_FirmaTexto %.0f "
+  std::printf("steps (us per document): road %.0f (%.0f of it in the kernel) = build and free %.0f + FLNX_SaveCadena %.0f + FLNX_FirmaTexto %.0f "
               "(+ rest); SaveCadena over its own earlier files %.0f; inside SaveCadena: validation %.0f, cadena %.1f (libxslt %.0f); "
               "RSA signature %.0f\n",
-              us(flnx), us(s.build), us(s.saveCadena), us(s.firmaTexto), us(s.saveCadenaReplacing), us(s.validation), us(s.compiledCadena),
+              us(flnx), systemShare * 1e6, us(s.build), us(s.saveCadena), us(s.firmaTexto), us(s.saveCadenaReplacing), us(s.validation), us(s.compiledCadena),
               us(s.libxsltCadena), us(rsa));
   std::printf("first document (the CFDI schema set's first use included) %.3f s; resident memory %s\n", firstSeconds,
               ResidentMemory().c_str());
