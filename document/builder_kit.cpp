@@ -190,6 +190,7 @@ xml::Node Apply(TimbradoBase& doc, const Builder& row, Args args) {
   xml::Node element;
   if (row.prototype) {
     xml::Node parent = row.parent(doc);
+    if (!AnyGiven(args, row.when)) return {};
     const bool complementRoot = !row.declares.prefix.empty();
     if (complementRoot) DeclareNamespace(doc, row.declares);
     element = Place(parent, Make(doc, row, args), row.before, row.placement);

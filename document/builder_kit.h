@@ -254,6 +254,9 @@ struct Builder {
   EachGiven each = {};
   NodeRef cursor = nullptr;  // designates the new (or filled) element afterwards
   std::span<const NodeRef> clear = {};  // cursors emptied afterwards
+  // The element is made only when one of these values is given; otherwise, once its parent is
+  // reached, the call adds nothing and moves no cursor (a count of 0 makes it always).
+  Given when = {};
   Hook hook = nullptr;
 };
 

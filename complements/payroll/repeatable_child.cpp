@@ -10,11 +10,6 @@ using namespace timbrado::kit;
 
 // An adder reaches its parent first (Vales makes its Conceptos there) and adds nothing when every
 // value is empty.
-void AddWhenGiven(TimbradoBase& doc, const Builder& row, Args args) {
-  xml::Node parent = row.parent(doc);
-  if (AnyGiven(args, AnyOf(0, static_cast<int>(args.size())))) Place(parent, Make(doc, row, args), row.before);
-}
-
 constexpr auto kCargo = Proto<CfdiPrototype::aerolineas_Cargo>;
 constexpr auto kValesConcepto = Proto<CfdiPrototype::valesdedespensa_Concepto>;
 constexpr auto kInformacionAduanera = Proto<CfdiPrototype::vehiculousado_InformacionAduanera>;
@@ -51,7 +46,7 @@ constexpr Builder kAddCargo{
     .prototype = kCargo,
     .parent = First<"aerolineas:OtrosCargos">,
     .attributes = kCargoAttrs,
-    .hook = AddWhenGiven};
+    .when = AnyOf(0, 2)};
 
 constexpr Check kValesChecks[] = {RefuseIfExists(
     "valesdedespensa:ValesDeDespensa",
@@ -93,7 +88,7 @@ constexpr Builder kAddValesConcepto{
     .prototype = kValesConcepto,
     .parent = ValesConceptos,
     .attributes = kValesConceptoAttrs,
-    .hook = AddWhenGiven};
+    .when = AnyOf(0, 7)};
 
 constexpr Check kVehiculoChecks[] = {RefuseIfExists(
     "vehiculousado:VehiculoUsado",
@@ -125,7 +120,7 @@ constexpr Builder kAddAduana{
     .prototype = kInformacionAduanera,
     .parent = First<"vehiculousado:VehiculoUsado">,
     .attributes = kAduanaAttrs,
-    .hook = AddWhenGiven};
+    .when = AnyOf(0, 3)};
 
 }  // namespace
 

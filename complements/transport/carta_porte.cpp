@@ -66,16 +66,13 @@ constexpr Child k30RemolquesCCPChildren[] = {
     {.prototype = Proto<CfdiPrototype::cartaporte30_RemolqueCCP>, .attributes = k30SecondRemolqueCCPAttrs,
      .when = AnyOf(2, 2)}};
 // Without any trailer value the call adds nothing and leaves the group to a later call.
-void OnlyWithATrailer(TimbradoBase& doc, const Builder& row, Args args) {
-  if (AnyGiven(args, AnyOf(0, 4))) Apply(doc, row, args);
-}
 constexpr Builder k30SetRemolquesCCP{
     .name = "CartaPorte30SetMercanciasTransporteMaritimoRemolquesCCP",
     .checks = k30RemolquesCCPChecks,
     .prototype = Proto<CfdiPrototype::cartaporte30_RemolquesCCP>,
     .parent = First<"cartaporte30:TransporteMaritimo">,
     .children = k30RemolquesCCPChildren,
-    .hook = OnlyWithATrailer};
+    .when = AnyOf(0, 4)};
 
 constexpr Attr k31FirstRemolqueCCPAttrs[] = {FromArg("SubTipoRemCCP", 6), FromArg("PlacaCCP", 7)};
 constexpr Attr k31SecondRemolqueCCPAttrs[] = {FromArg("SubTipoRemCCP", 8), FromArg("PlacaCCP", 9)};

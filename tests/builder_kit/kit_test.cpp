@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "builders/builders_test_util.h"
@@ -99,6 +100,18 @@ TEST(KitPlacement, BeforeTheFirstListedSiblingElseAppendedOrLeftOut) {
     EXPECT_FALSE(doc->State.Aborted);
     // A row left out moves no cursor.
     EXPECT_EQ(static_cast<bool>(doc->CurrentComplementoConcepto), c.expected.size() == 5);
+  }
+}
+
+TEST(KitWhen, ARowWithoutAGivenValueAddsNothingAndMovesNoCursor) {
+  const Builder row{.name = "Probe", .prototype = kPredial, .parent = Root, .attributes = kNumero,
+                    .cursor = Ref<&CfdiDocument::CurrentIneEntidad>, .when = AnyOf(0, 2)};
+  for (const auto& [a, b, made] : {std::tuple{"", "", false}, {" ", "", true}, {"", "x", true}}) {
+    auto doc = test::NewCfdi();
+    Build(*doc, row, {a, b});
+    EXPECT_EQ(static_cast<bool>(FindChildByName(test::Root(*doc), "cfdi:CuentaPredial")), made);
+    EXPECT_EQ(static_cast<bool>(doc->CurrentIneEntidad), made);
+    EXPECT_FALSE(doc->State.Aborted);
   }
 }
 
