@@ -102,6 +102,8 @@ void AddChildren(TimbradoBase& doc, xml::Node element, std::span<const Child> ch
   }
 }
 
+}  // namespace
+
 void DeclareNamespace(TimbradoBase& doc, const Declares& ns) {
   const std::string base(kSatNamespaceBase);
   AddNameSpace(doc, "xmlns:" + std::string(ns.prefix), base + std::string(ns.namespacePath),
@@ -114,8 +116,6 @@ void DropCopiedDeclaration(xml::Node root, const Declares& ns) {
   SetAttributeOrRemove(root, "xsi:schemaLocation", "");
   SetAttributeOrRemove(root, "xmlns:" + std::string(ns.prefix), "");
 }
-
-}  // namespace
 
 xml::Node FirstNamed(TimbradoBase& doc, std::string_view name) {
   return FindElementByName(name, doc.Dom.get());

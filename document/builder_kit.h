@@ -284,6 +284,10 @@ void SetAttributes(xml::Node element, std::span<const Attr> attributes, Args arg
 // in list order; appends when none exists. Returns the inserted element.
 xml::Node InsertBeforeFirst(xml::Node parent, xml::Node element,
                             std::span<const std::string_view> later);
+// A complement root's two namespace steps, for a hook that orders them itself: the declaration on
+// the document root (AddNameSpace), and the removal of the copied one from the inserted root.
+void DeclareNamespace(TimbradoBase& doc, const Declares& ns);
+void DropCopiedDeclaration(xml::Node root, const Declares& ns);
 // True when at least one argument of the group is non-empty as passed.
 bool AnyGiven(Args args, Given group);
 

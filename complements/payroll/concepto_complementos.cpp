@@ -3,8 +3,6 @@
 #include <string>
 
 #include "document/builder_kit.h"
-#include "document/namespaces.h"
-#include "document/sat_namespace.h"
 #include "foundation/dom_helpers.h"
 
 namespace flnx::complements {
@@ -68,17 +66,11 @@ constexpr Builder kVehiculoElement{
 
 void AddVehiculo(TimbradoBase& doc, const Builder&, Args args) {
   CfdiDocument& d = Cfdi(doc);
-  const std::string base(timbrado::kSatNamespaceBase);
-  const std::string attribute = "xmlns:" + std::string(kVehiculosNs.prefix);
-  if (!d.CurrentComplementoConcepto)
-    timbrado::AddNameSpace(doc, attribute, base + std::string(kVehiculosNs.namespacePath),
-                           base + std::string(kVehiculosNs.schemaPath));
+  if (!d.CurrentComplementoConcepto) DeclareNamespace(doc, kVehiculosNs);
   if (!d.CurrentConcepto)
     return Refuse(doc,
                   "(AddConceptoComplementoVentaVehiculos11) No se ha definido ningun concepto. Tip: Utilice AddConcepto_cfdiXX antes");
-  xml::Node made = Apply(doc, kVehiculoElement, args);
-  SetAttributeOrRemove(made, "xsi:schemaLocation", "");
-  SetAttributeOrRemove(made, attribute, "");
+  DropCopiedDeclaration(Apply(doc, kVehiculoElement, args), kVehiculosNs);
 }
 
 constexpr Check kVehiculoChecks[] = {RefuseIf(
