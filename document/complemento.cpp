@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "document/builder_kit.h"
 #include "document/cfdi_document.h"
 #include "foundation/dom_helpers.h"
 #include "platform/com_error.h"
@@ -15,6 +16,14 @@ xml::Node LoadRoot(xml::Document& scratch, std::string_view text) {
 }
 
 }  // namespace
+
+xml::Node ConceptoComplementoContainer(CfdiDocument& doc) {
+  static constexpr std::string_view kAfterContainer[] = {"cfdi:Parte"};
+  if (!doc.CurrentComplementoConcepto)
+    doc.CurrentComplementoConcepto = kit::Place(
+        doc.CurrentConcepto, kit::NewElement(doc.Prototype(CfdiPrototype::ComplementoConcepto)), kAfterContainer);
+  return doc.CurrentComplementoConcepto;
+}
 
 CfdiDocument* RequireCfdi40(TimbradoBase& doc, std::string_view operation) {
   const std::string& version = doc.State.Version.Text();
@@ -65,10 +74,7 @@ void AddComplementoConcepto(TimbradoBase& head, std::string_view complementXml) 
     return;
   }
   doc->Log.Log2("Info", "XML ComplementoConcepto " + complement.Name() + " cargado exitosamente");
-  if (!doc->CurrentComplementoConcepto)
-    doc->CurrentComplementoConcepto =
-        doc->CurrentConcepto.AppendChild(doc->Prototype(CfdiPrototype::ComplementoConcepto).Clone(true));
-  doc->CurrentComplementoConcepto.AppendChild(complement);
+  ConceptoComplementoContainer(*doc).AppendChild(complement);
 }
 
 }  // namespace flnx::timbrado

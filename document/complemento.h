@@ -22,6 +22,10 @@ void AddComplemento(TimbradoBase& doc, std::string_view complementXml);
 // added, creating that container on first use. CFDI 4.0 documents only.
 void AddComplementoConcepto(TimbradoBase& doc, std::string_view complementXml);
 
+// The current Concepto's cfdi:ComplementoConcepto, made (and made current) when it has none: the
+// schema puts it after everything a Concepto holds but its Partes. The current Concepto must be set.
+xml::Node ConceptoComplementoContainer(CfdiDocument& doc);
+
 // For operations that take a handle of either kind but serve CFDI 4.0 only: the CFDI document,
 // or null after refusing the call through SetErrorAbort with "(<operation>) Operacion descartada.
 // Metodo invalido para version cfdi" followed by the document's version.

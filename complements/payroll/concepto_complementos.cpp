@@ -3,6 +3,7 @@
 #include <string>
 
 #include "document/builder_kit.h"
+#include "document/complemento.h"
 #include "foundation/dom_helpers.h"
 
 namespace flnx::complements {
@@ -23,16 +24,7 @@ bool HoldsAnotherKind(TimbradoBase& doc, Args) {
   return first && first.Name() != Own.view();
 }
 
-// The current Concepto's cfdi:ComplementoConcepto, made when it has none: the schema puts it after
-// everything a Concepto holds but its parts.
-xml::Node Container(TimbradoBase& doc) {
-  static constexpr std::string_view kAfterContainer[] = {"cfdi:Parte"};
-  CfdiDocument& d = Cfdi(doc);
-  if (!d.CurrentComplementoConcepto)
-    d.CurrentComplementoConcepto =
-        Place(d.CurrentConcepto, NewElement(d.Prototype(CfdiPrototype::ComplementoConcepto)), kAfterContainer);
-  return d.CurrentComplementoConcepto;
-}
+xml::Node Container(TimbradoBase& doc) { return timbrado::ConceptoComplementoContainer(Cfdi(doc)); }
 
 constexpr Check kIeduChecks[] = {
     RefuseIf(HoldsAnotherKind<"iedu:instEducativas">,

@@ -7,6 +7,7 @@
 
 #include "document/addenda.h"
 #include "document/complemento.h"
+#include "document/concepto_builders.h"
 #include "document/complete_xml.h"
 #include "document/namespaces.h"
 #include "ops_test_util.h"
@@ -180,6 +181,17 @@ TEST(AddComplementoConcepto, OneContainerPerConceptoAfterItsChildren) {
   AddComplementoConcepto(*doc, "no xml");
   EXPECT_EQ(doc->State.AbortText,
             "(AddComplementoConcepto) XML invalido. No fue posible cargar el ComplementoConcepto");
+}
+
+// The schema puts a Concepto's ComplementoConcepto before its Partes.
+TEST(AddComplementoConcepto, TheContainerGoesBeforeTheConceptosPartes) {
+  auto doc = NewDocument("4.0", "");
+  AddConcepto_cfdi40(*doc, "1", "", "1", "H87", "", "x", "1", "1", "", "01");
+  AddConceptoParte(*doc, "1", "", "1", "", "p", "1", "1", "", "", "", "", "");
+  AddComplementoConcepto(*doc, kLeyendas);
+  EXPECT_EQ(ChildNames(doc->CurrentConcepto),
+            (std::vector<std::string>{"cfdi:ComplementoConcepto", "cfdi:Parte"}));
+  EXPECT_FALSE(doc->State.Aborted);
 }
 
 constexpr const char* kRetencionesUri = "http://www.sat.gob.mx/esquemas/retencionpago/2";
