@@ -12,6 +12,7 @@
 // peer's Sello is the same signature. Any failed check ends the run with status 1.
 //
 // Run: build/bench/sealing_road_bench [seconds per figure, default 3]
+//      build/bench/sealing_road_bench --road-only [seconds]   the road alone, for a profiler
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -254,6 +255,8 @@ double LoadAverage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool roadOnly = argc > 1 && std::string(argv[1]) == "--road-only";
+  if (roadOnly) ++argv, --argc;
   if (argc > 1) gSeconds = std::atof(argv[1]);
   if (gSeconds <= 0) gSeconds = 3.0;
   // One core for everything, the peer included (a child inherits the affinity).
@@ -263,6 +266,10 @@ int main(int argc, char** argv) {
   sched_setaffinity(0, sizeof one, &one);
 
   Road road;
+  if (roadOnly) {
+    std::printf("flnx %.0f docs/s\n", Rate([&] { road.Seal(); }));
+    return 0;
+  }
   const auto firstStart = Clock::now();
   const auto [first, sello] = road.Seal();
   const double firstSeconds = std::chrono::duration<double>(Clock::now() - firstStart).count();

@@ -39,7 +39,16 @@ std::string SiblingName(const std::string& path) {
 
 FileWrite ReplaceFileContents(const std::string& path, std::string_view bytes) {
   if (path.empty()) return FileWrite::CannotCreate;
-  // A link is written through, as before; only a plain file (or none) is replaced.
+  // Nothing there yet: the file is written where it stands, and removed again if the write fails.
+  const int fresh = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fresh >= 0) {
+    const bool written = WriteAll(fresh, bytes);
+    if (::close(fresh) == 0 && written) return FileWrite::Written;
+    ::unlink(path.c_str());
+    return FileWrite::WriteFailed;
+  }
+  if (errno != EEXIST) return FileWrite::CannotCreate;
+  // A link is written through, as before; only a plain file is replaced.
   struct stat st{};
   if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return WriteInPlace(path, bytes);
   const std::string temp = SiblingName(path);

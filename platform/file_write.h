@@ -8,8 +8,9 @@ namespace flnx {
 
 enum class FileWrite { Written, CannotCreate, WriteFailed };
 
-// Writes the bytes to a new file beside `path` and renames it over `path`, so an existing file
-// keeps its old contents whenever the write fails (a full disk, a size limit). A path that names
+// A new file is written directly and removed again when the write fails. An existing file is
+// replaced by a new file written beside it and renamed over it, so it keeps its old contents
+// whenever the write fails (a full disk, a size limit). A path that names
 // something other than a regular file (a symbolic link, a device such as /dev/null, a pipe) is
 // written in place.
 // CannotCreate: nothing could be opened; WriteFailed: the bytes did not all reach the file.

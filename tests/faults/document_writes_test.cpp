@@ -69,6 +69,17 @@ TEST(DocumentWriteFaults, SaveCadenaOnAFullDiskKeepsEveryEarlierFile) {
   EXPECT_EQ(FolderContents(dir.path()).size(), 4u);
 }
 
+// New files are written in place: one cut short by the full disk is removed, not left partial.
+TEST(DocumentWriteFaults, SaveCadenaOnAFullDiskLeavesNoNewFile) {
+  TempDir dir;
+  const std::string p = dir / "out.xml";
+  const auto r = UnderFileSizeLimit(kTinyFileLimit, [&] { return SaveCadenaRun(p); });
+  ASSERT_EQ(r.size(), 3u) << r.front();
+  EXPECT_EQ(r[0], "FLNX_ERROR_NOFILE");
+  EXPECT_TRUE(HasLine(r[2], "|*|XML|Failed|" + p + "|*|"));
+  EXPECT_EQ(FolderContents(dir.path()), (std::map<std::string, std::string>{}));
+}
+
 TEST(DocumentWriteFaults, SaveCadenaUnderAPlainFileCreatesNothing) {
   TempDir dir;
   WriteBytes(dir / "plain", "not a folder");
