@@ -91,7 +91,7 @@ int AddSchemaResource(std::uint16_t id, std::string_view namespaceUri, xml::Sche
     log.Log5("FLNX", "Validation", HexId(id), "Resx.NotFound", Decimal(tlLastError));
     return 0;
   }
-  log.LogDebug4("FLNX", "Resource.OK", HexId(id), Decimal(static_cast<std::int64_t>(data->size())));
+  if (log.IsDebug()) log.LogDebug4("FLNX", "Resource.OK", HexId(id), Decimal(static_cast<std::int64_t>(data->size())));
   if (!xml::EmbeddedResourceParses(id)) {
     log.Log3("Validation", HexId(id), "Resx.NotLoaded");
     return 0;

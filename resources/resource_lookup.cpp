@@ -1,5 +1,6 @@
 #include "resources/embedded_resources.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,17 @@ std::string NormalizeUri(std::string_view uri) {
 
 std::span<const EmbeddedResource> AllResources() { return {kEmbeddedResources, kEmbeddedResourceCount}; }
 
+// Every schema of a validation is looked up by id on every document: the table is searched through
+// an index sorted by id, made once.
 const EmbeddedResource* FindResource(std::uint16_t id) {
-  for (const EmbeddedResource& r : AllResources()) {
-    if (r.id == id) return &r;
-  }
-  return nullptr;
+  static const std::vector<const EmbeddedResource*> byId = [] {
+    std::vector<const EmbeddedResource*> index;
+    for (const EmbeddedResource& r : AllResources()) index.push_back(&r);
+    std::stable_sort(index.begin(), index.end(), [](auto* a, auto* b) { return a->id < b->id; });
+    return index;
+  }();
+  const auto it = std::lower_bound(byId.begin(), byId.end(), id, [](auto* r, std::uint16_t v) { return r->id < v; });
+  return it != byId.end() && (*it)->id == id ? *it : nullptr;
 }
 
 const EmbeddedResource* FindResourceByUri(std::string_view uri) {

@@ -88,6 +88,20 @@ class Registry {
   }
 
   // The registry keeps every compiled set for the life of the process.
+  // The set of an unsorted list: every document of a kind asks for the same list in the same
+  // order, so the thread's last answer is tried before the list is sorted and looked up.
+  const CompiledSet& CompiledFor(const Key& entries) {
+    thread_local Key lastEntries;
+    thread_local const CompiledSet* last = nullptr;
+    if (last == nullptr || lastEntries != entries) {
+      Key key = entries;
+      std::sort(key.begin(), key.end());
+      last = &Compiled(key);
+      lastEntries = entries;
+    }
+    return *last;
+  }
+
   const CompiledSet& Compiled(const Key& key) {
     thread_local std::map<Key, const CompiledSet*> seen;
     auto it = seen.find(key);
@@ -280,9 +294,7 @@ void SchemaSet::AddResource(std::uint16_t resourceId, std::string_view namespace
 
 ValidationReport SchemaSet::Validate(const Document& document) const {
   ValidationReport report;
-  Key key = entries_;
-  std::sort(key.begin(), key.end());
-  const CompiledSet& compiled = Registry::Instance().Compiled(key);
+  const CompiledSet& compiled = Registry::Instance().CompiledFor(entries_);
   if (compiled.schema == nullptr) {
     report.Add({Node(), 0, 0, "The schema collection does not compile: " + compiled.error});
     return report;
