@@ -16,10 +16,12 @@ std::atomic<std::time_t> g_fixedTime{0};
 }  // namespace
 
 std::string ExecutablePath() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  return std::string(buf, static_cast<std::size_t>(n));
+  static const std::string path = [] {
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n <= 0 ? std::string() : std::string(buf, static_cast<std::size_t>(n));
+  }();
+  return path;
 }
 
 std::uint32_t TickCount32() {

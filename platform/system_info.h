@@ -8,7 +8,8 @@
 
 namespace flnx {
 
-// Absolute path of the running executable (the host program when loaded as a library).
+// Absolute path of the running executable (the host program when loaded as a library), as it
+// was when first asked: every document's log names it, and it does not change while the process runs.
 std::string ExecutablePath();
 // Milliseconds since an arbitrary start, wrapping at 2^32 like the Windows tick count.
 std::uint32_t TickCount32();
