@@ -34,17 +34,38 @@ PkeyCtxPtr RsaDigestContext(EVP_PKEY* key, const EVP_MD* md, bool sign) {
   return ctx;
 }
 
+// Making a signing context costs a few microseconds on every seal; a thread keeps the context of
+// its last key and digest. The context holds a reference to its key, so the key lives while the
+// context is kept and its address cannot come to name another key.
+struct KeptSigningContext {
+  EVP_PKEY* key = nullptr;
+  const EVP_MD* md = nullptr;
+  PkeyCtxPtr ctx;
+
+  EVP_PKEY_CTX* For(EVP_PKEY* k, const EVP_MD* m) {
+    if (!ctx || key != k || md != m) {
+      ctx = RsaDigestContext(k, m, true);
+      key = k;
+      md = m;
+    }
+    return ctx.get();
+  }
+};
+thread_local KeptSigningContext tlSigning;
+
 }  // namespace
 
 bool SignDigest(EVP_PKEY* key, DigestKind kind, const std::string& digest, std::string& signature) {
   if (key == nullptr || !EVP_PKEY_is_a(key, "RSA")) return false;
-  PkeyCtxPtr ctx = RsaDigestContext(key, DigestAlgorithm(kind), true);
+  EVP_PKEY_CTX* ctx = tlSigning.For(key, DigestAlgorithm(kind));
   std::size_t length = 0;
   const auto* in = reinterpret_cast<const unsigned char*>(digest.data());
-  if (!ctx || EVP_PKEY_sign(ctx.get(), nullptr, &length, in, digest.size()) <= 0) return false;
+  if (ctx == nullptr || EVP_PKEY_sign(ctx, nullptr, &length, in, digest.size()) <= 0) return false;
   signature.assign(length, '\0');
-  if (EVP_PKEY_sign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &length, in, digest.size()) <= 0)
+  if (EVP_PKEY_sign(ctx, reinterpret_cast<unsigned char*>(signature.data()), &length, in, digest.size()) <= 0) {
+    tlSigning.ctx.reset();
     return false;
+  }
   signature.resize(length);
   return true;
 }

@@ -66,6 +66,29 @@ TEST(FirmaTexto, SignsWithoutValidityOrRfcChecks) {
   EXPECT_EQ(signature, OpensslSignature(f.KeyPem(), "sha256", "abc"));
 }
 
+// A thread keeps its last signing context: a change of key or digest between calls is never
+// signed with the context of the one before.
+TEST(FirmaTexto, AlternatingKeysAndDigestsEachSignWithTheirOwn) {
+  const auto& f = CsdFixtures::Get();
+  const struct {
+    std::string cer, key, pem;
+    std::int32_t selector;
+    std::string_view digest;
+  } turns[] = {{test::SatCer(), test::SatKey(), f.SatKeyPem(), 2, "sha256"},
+               {f / "expired.cer", f / "csd.key", f.KeyPem(), 2, "sha256"},
+               {test::SatCer(), test::SatKey(), f.SatKeyPem(), 1, "sha1"},
+               {test::SatCer(), test::SatKey(), f.SatKeyPem(), 2, "sha256"},
+               {f / "expired.cer", f / "csd.key", f.KeyPem(), 1, "sha1"}};
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& t : turns) {
+      SCOPED_TRACE(t.key + " " + std::string(t.digest));
+      std::string log, signature;
+      ASSERT_EQ(FirmaTexto("abc", t.cer, t.key, test::kSatPassword, t.selector, log, signature), kS_OK) << log;
+      EXPECT_EQ(signature, OpensslSignature(t.pem, t.digest, "abc"));
+    }
+  }
+}
+
 TEST(FirmaTexto, RefusalsLeaveTheSignatureAlone) {
   const auto& f = CsdFixtures::Get();
   const std::string pw = test::kSatPassword;
