@@ -267,7 +267,8 @@ int main(int argc, char** argv) {
 
   Road road;
   if (roadOnly) {
-    std::printf("flnx %.0f docs/s\n", Rate([&] { road.Seal(); }));
+    const double rate = Rate([&] { road.Seal(); });
+    std::printf("flnx %.0f docs/s (%ld documents)\n", rate, road.next);
     return 0;
   }
   const auto firstStart = Clock::now();
