@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/templates.h"
+#include "foundation/dom_helpers.h"
 #include "platform/com_error.h"
 
 namespace flnx::timbrado {
@@ -182,11 +183,10 @@ CfdiDocument& InitCfdiDocument(CfdiDocument& doc, std::int32_t brandCode, std::s
   doc.Dom = std::make_unique<xml::Document>();
   xml::Document& dom = *doc.Dom;
   dom.LoadCopyOf(shared.trunk);
-  const ElementIndex first = FirstElementByName(dom.DocumentElement());
   doc.TfdPrototype = dom.ImportNode(shared.tfd, false);
   doc.DocumentImpuestos = dom.ImportNode(shared.impuestos, false);
-  doc.Conceptos = Find(first, "cfdi:Conceptos");
-  doc.LiveComplemento = Find(first, "cfdi:Complemento");
+  doc.Conceptos = FindElementByName("cfdi:Conceptos", &dom);
+  doc.LiveComplemento = FindElementByName("cfdi:Complemento", &dom);
   doc.DocumentRetenciones = ImportOrNull(dom, shared.retenciones, true);
   doc.DocumentTraslados = ImportOrNull(dom, shared.traslados, true);
   doc.ImpuestosLocales = ImportOrNull(dom, shared.impuestosLocales, true);

@@ -3,6 +3,7 @@
 #include "foundation/text_ops.h"
 #include "platform/com_error.h"
 #include "platform/text.h"
+#include "platform/xml/node_name.h"
 
 namespace flnx {
 namespace {
@@ -35,7 +36,7 @@ xml::Node FindElementByName(std::string_view name, const xml::Document* document
   xml::Node root = DocumentElementOf(document);
   if (name.empty()) return xml::Node();
   for (xml::Node n = root; n; n = NextElement(n, root)) {
-    if (n.Name() == name) return n;
+    if (xml::ElementNameIs(n, name)) return n;
   }
   return xml::Node();
 }
@@ -48,7 +49,7 @@ xml::Node FindChildByName(xml::Node node, std::string_view name) {
   if (!node) throw ComError(kE_POINTER);
   if (name.empty()) return xml::Node();
   for (xml::Node c = node.FirstChildElement(); c; c = c.NextSiblingElement()) {
-    if (c.Name() == name) return c;
+    if (xml::ElementNameIs(c, name)) return c;
   }
   return xml::Node();
 }
@@ -57,7 +58,7 @@ std::int32_t CountElements(std::string_view name, const xml::Document* document)
   xml::Node root = DocumentElementOf(document);
   std::int32_t count = 0;
   for (xml::Node n = NextElement(root, root); n; n = NextElement(n, root)) {
-    if (name == "*" || n.Name() == name) ++count;
+    if (name == "*" || xml::ElementNameIs(n, name)) ++count;
   }
   return count;
 }

@@ -12,6 +12,7 @@
 #include "foundation/logger.h"
 #include "foundation/text_ops.h"
 #include "platform/text.h"
+#include "platform/xml/node_name.h"
 #include "stamping/cadena.h"
 #include "stamping/digests.h"
 #include "stamping/final_cleanup.h"
@@ -59,8 +60,7 @@ class CadenaFiles {
 
 bool HasElementNamed(xml::Node node, std::string_view a, std::string_view b) {
   for (xml::Node c = node.FirstChildElement(); c; c = c.NextSiblingElement()) {
-    const std::string name = c.Name();
-    if (name == a || name == b || HasElementNamed(c, a, b)) return true;
+    if (xml::ElementNameIs(c, a) || xml::ElementNameIs(c, b) || HasElementNamed(c, a, b)) return true;
   }
   return false;
 }

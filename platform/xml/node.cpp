@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "platform/com_error.h"
+#include "platform/xml/node_name.h"
 #include "platform/xml/xml_internal.h"
 
 namespace flnx::xml {
@@ -498,6 +499,11 @@ Node Node::Clone(bool deep) const {
 
 Node Document::ImportNode(Node source, bool deep) {
   return Node(DetachedCopy(Require(source), impl_->doc, deep));
+}
+
+bool ElementNameIs(Node node, std::string_view qualifiedName) {
+  const xmlNodePtr n = node.Raw();
+  return n != nullptr && n->type == XML_ELEMENT_NODE && NameIs(n->ns, n->name, qualifiedName);
 }
 
 }  // namespace flnx::xml
