@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/xml/node_name.h"
+
 namespace flnx::timbrado {
 namespace {
 
@@ -48,7 +50,7 @@ class Walker {
  private:
   static bool Selects(const Step& step, xml::Node element) {
     if (step.axis == Axis::kChildAny || step.axis == Axis::kDescendantAny) return true;
-    return element.LocalName() == step.local && element.NamespaceUri() == step.ns;
+    return xml::ElementLocalName(element) == step.local && xml::ElementNamespaceUri(element) == step.ns;
   }
 
   // Calls f on each element the steps select, in document order, until f returns true.
@@ -126,11 +128,11 @@ class Walker {
   }
 
   const Template* Find(xml::Node element) const {
-    const std::string local = element.LocalName();
+    const std::string_view local = xml::ElementLocalName(element);
     auto it = std::lower_bound(program_.templates.begin(), program_.templates.end(), local,
-                               [](const Template& t, const std::string& name) { return t.local < name; });
+                               [](const Template& t, std::string_view name) { return t.local < name; });
     if (it == program_.templates.end() || it->local != local) return nullptr;
-    const std::string ns = element.NamespaceUri();
+    const std::string_view ns = xml::ElementNamespaceUri(element);
     for (; it != program_.templates.end() && it->local == local; ++it) {
       if (it->ns == ns) return &*it;
     }

@@ -506,4 +506,16 @@ bool ElementNameIs(Node node, std::string_view qualifiedName) {
   return n != nullptr && n->type == XML_ELEMENT_NODE && NameIs(n->ns, n->name, qualifiedName);
 }
 
+std::string_view ElementLocalName(Node node) {
+  const xmlNodePtr n = node.Raw();
+  if (n == nullptr || n->type != XML_ELEMENT_NODE || n->name == nullptr) return {};
+  return reinterpret_cast<const char*>(n->name);
+}
+
+std::string_view ElementNamespaceUri(Node node) {
+  const xmlNodePtr n = node.Raw();
+  if (n == nullptr || n->type != XML_ELEMENT_NODE || n->ns == nullptr || n->ns->href == nullptr) return {};
+  return reinterpret_cast<const char*>(n->ns->href);
+}
+
 }  // namespace flnx::xml
