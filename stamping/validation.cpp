@@ -80,12 +80,21 @@ void AddSchemas(TimbradoBase& doc, std::span<const SchemaRow> rows) {
 
 std::string Decimal(std::int64_t n) { return FormatNumber(static_cast<std::int32_t>(n), "%i"); }
 
-// The copy: the working document's root parsed on its own. False when it does not parse.
-bool BuildValidatedCopy(TimbradoBase& doc) {
+enum class Made { kNothing, kParsed, kCopied };
+
+// The copy: the working document's root parsed on its own, or its tree copied where that gives the
+// same tree (CopyWay), without a root-level Addenda and any stamp; `logRemovals` logs what is
+// taken out. kNothing when there is no root or its markup does not parse.
+Made BuildValidatedCopy(TimbradoBase& doc, CopyWay way, bool logRemovals) {
   doc.ValidatedCopy = std::make_unique<xml::Document>();
   xml::Node root = doc.Dom ? FindElementByName(doc.RootName, doc.Dom.get()) : xml::Node();
-  if (!root || !doc.ValidatedCopy->LoadXml(root.Xml())) return false;
+  if (!root) return Made::kNothing;
   xml::Document& copy = *doc.ValidatedCopy;
+  Made made = Made::kCopied;
+  if (way == CopyWay::kParsed || !copy.LoadElementCopy(root)) {
+    if (!copy.LoadXml(root.Xml())) return Made::kNothing;
+    made = Made::kParsed;
+  }
   xml::Node copyRoot = copy.DocumentElement();
 
   const std::string addendaName = doc.NsPrefix + "Addenda";
@@ -93,20 +102,25 @@ bool BuildValidatedCopy(TimbradoBase& doc) {
     // An Addenda anywhere but under the root is left where it is, for the schemas to report.
     xml::Node addenda = FindNodeByName(&copy, addendaName);
     if (addenda.Parent() == copyRoot) {
-      doc.Log.Log2("Validation", "Addenda.Removed");
+      if (logRemovals) doc.Log.Log2("Validation", "Addenda.Removed");
       copyRoot.RemoveChild(addenda);
     }
   }
   if (xml::Node stamp = FindNodeByName(&copy, "tfd:TimbreFiscalDigital")) {
-    doc.Log.Log2("Validation", "TFD.Removed");
+    if (logRemovals) doc.Log.Log2("Validation", "TFD.Removed");
     stamp.Parent().RemoveChild(stamp);
   }
-  return true;
+  return made;
+}
+
+void RefuseCopy(TimbradoBase& doc) {
+  doc.State.ResultCode = -2;
+  doc.State.StatusText = "Unable to open Comprobante";
 }
 
 }  // namespace
 
-HResult ValidateDocument(TimbradoBase& doc) {
+HResult ValidateDocument(TimbradoBase& doc, CopyWay way) {
   if (doc.State.ResultCode == -1) return kE_FAIL;
   doc.SchemaCache = std::make_unique<xml::SchemaSet>();
   AddSchema(doc, kTimbreSchema);
@@ -114,17 +128,17 @@ HResult ValidateDocument(TimbradoBase& doc) {
     LoadCfdiSchemas(doc);
   else
     LoadRetencionesSchemas(doc);
-  return ValidateComprobanteCopy(doc);
+  return ValidateComprobanteCopy(doc, way);
 }
 
 void LoadCfdiSchemas(TimbradoBase& doc) { AddSchemas(doc, kCfdiSchemas); }
 
 void LoadRetencionesSchemas(TimbradoBase& doc) { AddSchemas(doc, kRetencionesSchemas); }
 
-HResult ValidateComprobanteCopy(TimbradoBase& doc) {
-  if (!BuildValidatedCopy(doc)) {
-    doc.State.ResultCode = -2;
-    doc.State.StatusText = "Unable to open Comprobante";
+HResult ValidateComprobanteCopy(TimbradoBase& doc, CopyWay way) {
+  const Made made = BuildValidatedCopy(doc, way, true);
+  if (made == Made::kNothing) {
+    RefuseCopy(doc);
     return kE_FAIL;
   }
   doc.Log.Log2("Validation", "Comprobante.Loading");
@@ -141,7 +155,16 @@ HResult ValidateComprobanteCopy(TimbradoBase& doc) {
   doc.State.StatusText = "";
   const xml::SchemaSet empty;
   const xml::SchemaSet& schemas = doc.SchemaCache ? *doc.SchemaCache : empty;
-  const xml::ValidationReport validation = schemas.Validate(*doc.ValidatedCopy);
+  xml::ValidationReport validation = schemas.Validate(*doc.ValidatedCopy);
+  if (!validation.Valid() && made == Made::kCopied) {
+    // The report gives each invalid element's place in the parsed markup: the copy is made again
+    // by parsing, which the scan has shown gives the same tree and verdict.
+    if (BuildValidatedCopy(doc, CopyWay::kParsed, false) == Made::kNothing) {
+      RefuseCopy(doc);
+      return kE_FAIL;
+    }
+    validation = schemas.Validate(*doc.ValidatedCopy);
+  }
   if (validation.Valid()) {
     doc.Log.Log2("Validation", "Finished");
     return kS_OK;

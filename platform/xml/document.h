@@ -149,6 +149,10 @@ class Document {
   // declarations (visible or not), its XML declaration and the source positions of its elements.
   // `source` is only read, so several Documents may copy one shared, unchanging Document at once.
   void LoadCopyOf(const Document& source);
+  // As if `element`'s markup (element.Xml()) had been loaded, without writing or parsing it, when
+  // the element's subtree is one that markup gives back unchanged (see tree_copy.cpp); the copy's
+  // elements have no source positions. False, the Document unchanged, for any other subtree.
+  bool LoadElementCopy(Node element);
 
   bool HasContent() const;
   // The document node (parent of the document element), usable for edits at the top level.

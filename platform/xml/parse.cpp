@@ -60,6 +60,8 @@ bool IsBlank(const xmlChar* s) {
   return true;
 }
 
+}  // namespace
+
 // MSXML without preserveWhiteSpace keeps no text node that is only white space, except where
 // xml:space="preserve" is in force.
 void DropBlankText(xmlNodePtr parent, bool preserve) {
@@ -75,6 +77,8 @@ void DropBlankText(xmlNodePtr parent, bool preserve) {
     child = next;
   }
 }
+
+namespace {
 
 std::optional<std::string> LeadingDeclaration(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);

@@ -32,19 +32,6 @@ struct Reference {
 
 const Reference kReferences[] = {{cadena::kCfdi40Cadena, 1025}, {cadena::kRetenciones20Cadena, 1026}};
 
-std::vector<std::string> XmlFilesUnder(const std::string& dir, bool onlyDataFolders) {
-  std::vector<std::string> out;
-  if (!fs::is_directory(dir)) return out;
-  for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    const std::string p = e.path().string();
-    if (!e.is_regular_file() || e.path().extension() != ".xml") continue;
-    if (onlyDataFolders && p.find("/data/") == std::string::npos) continue;
-    out.push_back(p);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // Both cadenas of one document under each program: equal, or the document named.
 void ExpectSameAsLibxslt(const xml::Document& doc, const std::string& what) {
   for (const Reference& r : kReferences) {
@@ -65,10 +52,8 @@ std::string Xsltproc(const std::string& xslt, const std::string& xmlPath) {
 }
 
 TEST(CompiledCadena, EveryKeptDocumentGivesWhatLibxsltGives) {
-  std::vector<std::string> files = XmlFilesUnder(SatDir() + "/samples", false);
-  const std::size_t satSamples = files.size();
-  for (const std::string& f : XmlFilesUnder(TestsDir(), true)) files.push_back(f);
-  for (const std::string& f : XmlFilesUnder(SatDir() + "/../peer-samples", false)) files.push_back(f);
+  const std::vector<std::string> files = KeptDocuments();
+  const std::size_t satSamples = XmlFilesUnder(SatDir() + "/samples", false).size();
   EXPECT_GT(satSamples, 10u);
   EXPECT_GT(files.size(), satSamples + 100);
   int compared = 0;

@@ -53,6 +53,29 @@ inline std::vector<std::string> Samples(const std::string& folder) {
   return paths;
 }
 
+// The .xml files under `dir`, sorted; with `onlyDataFolders`, only those inside a "data" folder.
+inline std::vector<std::string> XmlFilesUnder(const std::string& dir, bool onlyDataFolders) {
+  std::vector<std::string> out;
+  if (!std::filesystem::is_directory(dir)) return out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    const std::string p = e.path().string();
+    if (!e.is_regular_file() || e.path().extension() != ".xml") continue;
+    if (onlyDataFolders && p.find("/data/") == std::string::npos) continue;
+    out.push_back(p);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Every document the tests can reach, read where it is: the SAT's samples, the tests' own data
+// folders and the peers' samples (some of them broken on purpose).
+inline std::vector<std::string> KeptDocuments() {
+  std::vector<std::string> files = XmlFilesUnder(SatDir() + "/samples", false);
+  for (const std::string& f : XmlFilesUnder(TestsDir(), true)) files.push_back(f);
+  for (const std::string& f : XmlFilesUnder(SatDir() + "/../peer-samples", false)) files.push_back(f);
+  return files;
+}
+
 inline std::string BaseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 // The document element of a file, as markup without declaration.
