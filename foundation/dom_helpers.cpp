@@ -1,5 +1,7 @@
 #include "foundation/dom_helpers.h"
 
+#include <algorithm>
+
 #include "foundation/text_ops.h"
 #include "platform/com_error.h"
 #include "platform/text.h"
@@ -79,6 +81,11 @@ void SetAttributeOrRemove(xml::Node element, std::string_view name, std::string_
   RequireElement(element);
   if (value.empty()) {
     element.RemoveAttribute(name);
+    return;
+  }
+  // Plain ASCII goes through the code page unchanged.
+  if (std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) - 1u < 0x7Fu; })) {
+    element.SetAttribute(name, TrimmedView(value));
     return;
   }
   std::string ansi = Utf8ToAnsi(value);

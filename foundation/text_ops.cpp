@@ -131,12 +131,14 @@ std::string DocumentRootName(std::int32_t kind) {
   return kind == 1 ? "cfdi:Comprobante" : kind == 2 ? "retenciones:Retenciones" : "__";
 }
 
-void TrimInPlace(std::string& text) {
+std::string_view TrimmedView(std::string_view text) {
   std::size_t b = 0, e = text.size();
   while (b < e && IsCSpace(static_cast<unsigned char>(text[b]))) ++b;
   while (e > b && IsCSpace(static_cast<unsigned char>(text[e - 1]))) --e;
-  text = text.substr(b, e - b);
+  return text.substr(b, e - b);
 }
+
+void TrimInPlace(std::string& text) { text = std::string(TrimmedView(text)); }
 
 std::string Trimmed(std::string_view text) {
   std::string t(text);

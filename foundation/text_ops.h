@@ -22,6 +22,8 @@ std::string DocumentRootName(std::int32_t kind);    // "cfdi:Comprobante", "rete
 // Removes C-locale white space (tab, LF, VT, FF, CR, space) at both ends.
 void TrimInPlace(std::string& text);
 std::string Trimmed(std::string_view text);
+// The same trim as a view into `text`.
+std::string_view TrimmedView(std::string_view text);
 
 // Replaces the first occurrence; an empty searched text puts the replacement in front.
 bool ReplaceFirst(std::string& target, std::string_view searched, std::string_view replacement);
