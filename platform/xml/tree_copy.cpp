@@ -32,9 +32,11 @@ namespace {
 
 using detail::ToXml;
 
-constexpr int kMaxDepth = 128;                 // the parser refuses nesting past 256
-constexpr std::size_t kMaxName = 1000;         // and names past 50,000 bytes
-constexpr std::size_t kMaxMarkup = 8'000'000;  // and single values past 10 MB
+// Well inside the parser's own limits (nesting past 256, names past 50,000 bytes, a value or a
+// look-ahead past 10 MB); the markup's length is estimated high (every value byte escaped).
+constexpr int kMaxDepth = 128;
+constexpr std::size_t kMaxName = 1000;
+constexpr std::size_t kMaxMarkup = 8'000'000;
 
 const xmlChar* const kXmlnsUri = ToXml("http://www.w3.org/2000/xmlns/");
 
@@ -78,6 +80,13 @@ bool IsXmlText(const xmlChar* s, std::size_t& length, bool& blank) {
   blank = true;
   const xmlChar* p = s;
   while (*p != 0) {
+    // Printable ASCII, the bulk of every value, needs no decoding.
+    const xmlChar* run = p;
+    while (*p > 0x20 && *p < 0x80) ++p;
+    if (p != run) {
+      blank = false;
+      continue;
+    }
     const long c = NextChar(p);
     if (c < 0) return false;
     blank = blank && IsSpace(static_cast<unsigned>(c));
