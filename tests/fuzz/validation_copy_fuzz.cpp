@@ -23,8 +23,8 @@
 #include "fuzz_expect.h"
 #include "platform/com_error.h"
 #include "platform/xml/document.h"
-#include "stamping/compiled_cadena.h"
 #include "stamping/validation.h"
+#include "validation_copy_outcome.h"
 
 namespace {
 
@@ -98,33 +98,6 @@ void Edit(xml::Document& dom, xml::Node root, Edits& edits) {
   }
 }
 
-struct Outcome {
-  HResult result = 0;
-  std::int32_t code = 0;
-  std::string status, log, copy;
-  std::optional<std::string> cadena;
-};
-
-Outcome Validate(timbrado::TimbradoBase& doc, CopyWay way) {
-  doc.State.ResultCode = 0;
-  doc.State.StatusText = "";
-  const std::size_t logStart = doc.Log.GetLogText().size();
-  Outcome o;
-  o.result = timbrado::ValidateDocument(doc, way);
-  o.code = doc.State.ResultCode;
-  o.status = doc.State.StatusText.Text();
-  o.log = doc.Log.GetLogText().substr(logStart);
-  if (doc.ValidatedCopy && doc.ValidatedCopy->HasContent()) {
-    o.copy = doc.ValidatedCopy->Xml();
-    if (o.result == 0) {
-      o.cadena = timbrado::CompiledCadena(
-          doc.DocumentKind == 1 ? timbrado::cadena::kCfdi40Cadena : timbrado::cadena::kRetenciones20Cadena,
-          *doc.ValidatedCopy);
-    }
-  }
-  return o;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -149,8 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       REQUIRE(copied.Xml() == parsed.Xml());
     }
   }
-  const Outcome parsed = Validate(doc, CopyWay::kParsed);
-  const Outcome copying = Validate(doc, CopyWay::kTreeWhenSame);
+  const test::CopyOutcome parsed = test::ValidateCopy(doc, CopyWay::kParsed);
+  const test::CopyOutcome copying = test::ValidateCopy(doc, CopyWay::kTreeWhenSame);
   if (copying.status != parsed.status || copying.log != parsed.log || copying.copy != parsed.copy) {
     std::fprintf(stderr, "parsed:  %d [%s]\n%s\ncopying: %d [%s]\n%s\n", parsed.code, parsed.status.c_str(),
                  parsed.copy.c_str(), copying.code, copying.status.c_str(), copying.copy.c_str());

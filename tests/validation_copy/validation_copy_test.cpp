@@ -16,9 +16,8 @@
 #include "flnx/cfdi40.h"
 #include "flnx/document.h"
 #include "flnx/stamping.h"
+#include "fuzz/validation_copy_outcome.h"
 #include "platform/com_error.h"
-#include "stamping/compiled_cadena.h"
-#include "stamping/validation.h"
 #include "validation/validation_fixtures.h"
 
 namespace flnx::test {
@@ -60,49 +59,10 @@ bool CopiedAsParsed(xml::Node element, const std::string& what) {
   return true;
 }
 
-struct Outcome {
-  HResult result = 0;
-  std::int32_t code = 0;
-  std::string status, log, copy;
-  std::optional<std::string> cadena;
-  bool copied = false;  // parsed elements know their place in the markup, copied ones do not
-
-  bool operator==(const Outcome& o) const {
-    return result == o.result && code == o.code && status == o.status && log == o.log && copy == o.copy &&
-           cadena == o.cadena;
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-  return out << "result " << o.result << ", code " << o.code << ", status [" << o.status << "]\nlog [" << o.log
-             << "]\ncopy [" << o.copy << "]\ncadena [" << o.cadena.value_or("(none)") << "]";
-}
-
-Outcome Validate(timbrado::TimbradoBase& doc, CopyWay way) {
-  doc.State.ResultCode = 0;
-  doc.State.StatusText = "";
-  const std::size_t logStart = doc.Log.GetLogText().size();
-  Outcome o;
-  o.result = timbrado::ValidateDocument(doc, way);
-  o.code = doc.State.ResultCode;
-  o.status = doc.State.StatusText.Text();
-  o.log = doc.Log.GetLogText().substr(logStart);
-  if (doc.ValidatedCopy && doc.ValidatedCopy->HasContent()) {
-    const xml::Document& copy = *doc.ValidatedCopy;
-    o.copy = copy.Xml();
-    o.copied = copy.SourcePosition(copy.DocumentElement()) == kNoPosition;
-    if (o.result == 0) {
-      o.cadena = timbrado::CompiledCadena(
-          doc.DocumentKind == 1 ? timbrado::cadena::kCfdi40Cadena : timbrado::cadena::kRetenciones20Cadena, copy);
-    }
-  }
-  return o;
-}
-
 // Both ways on one working document; the outcome of the copying way.
-Outcome ExpectSameBothWays(timbrado::TimbradoBase& doc, const std::string& what) {
-  const Outcome parsed = Validate(doc, CopyWay::kParsed);
-  const Outcome copying = Validate(doc, CopyWay::kTreeWhenSame);
+CopyOutcome ExpectSameBothWays(timbrado::TimbradoBase& doc, const std::string& what) {
+  const CopyOutcome parsed = ValidateCopy(doc, CopyWay::kParsed);
+  const CopyOutcome copying = ValidateCopy(doc, CopyWay::kTreeWhenSame);
   EXPECT_EQ(copying, parsed) << what;
   EXPECT_FALSE(parsed.copied && parsed.code == 0) << what;
   return copying;
@@ -139,7 +99,7 @@ TEST(ValidationCopy, EveryKeptDocumentGivesWhatParsingGives) {
 
     TestDocument asParsed(kind, source.DocumentElement().Xml());
     const bool copiedTree = CopiedAsParsed(asParsed.Root(), f);
-    const Outcome o = ExpectSameBothWays(asParsed, f);
+    const CopyOutcome o = ExpectSameBothWays(asParsed, f);
     if (o.code == 0) ++valid;
     if (o.code == 0 && o.copied) ++copied;
     if (o.code == 0 && !o.copied) fellBack.push_back(f);
@@ -153,7 +113,7 @@ TEST(ValidationCopy, EveryKeptDocumentGivesWhatParsingGives) {
       continue;
     }
     CopiedAsParsed(rebuilt.Root(), f + " rebuilt");
-    const Outcome r = ExpectSameBothWays(rebuilt, f + " rebuilt");
+    const CopyOutcome r = ExpectSameBothWays(rebuilt, f + " rebuilt");
     EXPECT_EQ(r.code, o.code) << f;
     if (r.code == 0) EXPECT_TRUE(r.copied) << f << " rebuilt";
   }
@@ -316,7 +276,7 @@ TEST(ValidationCopy, EdgesOfTheCopyGiveWhatParsingGives) {
     TestDocument doc(1, sample);
     e.edit(doc);
     EXPECT_EQ(CopiedAsParsed(doc.Root(), e.name), e.copied);
-    const Outcome o = ExpectSameBothWays(doc, e.name);
+    const CopyOutcome o = ExpectSameBothWays(doc, e.name);
     if (o.code == 0) EXPECT_EQ(o.copied, e.copied);
   }
 }
