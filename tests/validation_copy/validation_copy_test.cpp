@@ -281,5 +281,20 @@ TEST(ValidationCopy, EdgesOfTheCopyGiveWhatParsingGives) {
   }
 }
 
+// A copied tree found invalid is made again by parsing: the report gives places in the parsed
+// markup, and what the copy left out is logged once.
+TEST(ValidationCopy, AnInvalidTreeIsReportedAtItsPlacesInTheMarkup) {
+  TestDocument doc(1, RootXmlOfFile(Samples("cfdi40").front()));
+  doc.Root().SetAttribute("Serie", "|");
+  InAddenda([](TestDocument& d, xml::Node a) { a.AppendChild(d.Dom->CreateElement("Nota")); })(doc);
+  ASSERT_TRUE(CopiedAsParsed(doc.Root(), "invalid"));
+  const CopyOutcome o = ExpectSameBothWays(doc, "invalid");
+  EXPECT_EQ(o.code, -2);
+  EXPECT_FALSE(o.copied);
+  EXPECT_NE(o.status.find("Invalid\n(1:"), std::string::npos) << o.status;
+  EXPECT_NE(o.log.find("|Validation|Addenda.Removed|"), std::string::npos) << o.log;
+  EXPECT_EQ(o.log.find("Addenda.Removed"), o.log.rfind("Addenda.Removed")) << o.log;
+}
+
 }  // namespace
 }  // namespace flnx::test
