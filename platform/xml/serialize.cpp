@@ -140,13 +140,10 @@ std::string Dump(xmlNodePtr node) {
 
 }  // namespace
 
-std::string SerializeNode(xmlNodePtr node, SerializeWay way) {
+std::string SerializeNode(xmlNodePtr node) {
   if (node->type != XML_ELEMENT_NODE) return Dump(node);
   BorrowedDeclarations borrowed(node);
   EscapedNamespaceUris escaped(node);
-  if (way == SerializeWay::kDirectWhereSame) {
-    if (std::optional<std::string> markup = WriteMarkup(node)) return std::move(*markup);
-  }
   return Dump(node);
 }
 

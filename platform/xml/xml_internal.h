@@ -112,12 +112,7 @@ xmlNsPtr NearestDeclaration(xmlNodePtr element, const xmlChar* prefix);
 bool Referenced(xmlNodePtr top, xmlNsPtr ns);
 
 // Serialises one node with the declarations of the namespaces it uses from outside itself.
-// kLibxml2 leaves the writing to libxml2 always (the tests compare the two ways).
-enum class SerializeWay { kDirectWhereSame, kLibxml2 };
-std::string SerializeNode(xmlNodePtr node, SerializeWay way = SerializeWay::kDirectWhereSame);
-// The element's markup as libxml2's node dump writes it, written directly; nullopt where the
-// subtree holds anything else than elements, text and attributes of text (see markup_writer.cpp).
-std::optional<std::string> WriteMarkup(xmlNodePtr element);
+std::string SerializeNode(xmlNodePtr node);
 
 // Removes the text children that are only white space from the subtree of `parent`, as a parse
 // does, except where xml:space="preserve" is in force (`preserve`: for the children of `parent`).

@@ -3,7 +3,6 @@
 // document's root is put under a TemplateRoot as a working document, the edits make of it trees
 // that no parse gives (text nodes side by side or empty, any bytes in values, names the DOM takes
 // unchecked, moved, cloned and redeclared nodes), and then:
-// - the markup written directly equals libxml2's node dump on the edited tree;
 // - where the tree is copied, the copy's markup is that of the tree its markup parses to;
 // - validating both ways gives the same result code, status text, log lines and copy, and when the
 //   copy is valid the same cadena.
@@ -24,7 +23,6 @@
 #include "fuzz_expect.h"
 #include "platform/com_error.h"
 #include "platform/xml/document.h"
-#include "platform/xml/xml_internal.h"
 #include "stamping/validation.h"
 #include "validation_copy_outcome.h"
 
@@ -115,17 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   REQUIRE(doc.Dom->LoadXml("<TemplateRoot>" + source.DocumentElement().Xml() + "</TemplateRoot>"));
   Edits edits(nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1));
   Edit(*doc.Dom, doc.Dom->DocumentElement().FirstChildElement(), edits);
-
-  // The markup written directly is libxml2's, whatever the edits made of the tree: the whole
-  // tree, and its first and last elements (the deepest borrow the most declarations).
-  std::vector<xml::Node> elements;
-  Elements(doc.Dom->DocumentElement(), elements);
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    if (i >= 8 && i + 8 < elements.size()) continue;
-    _xmlNode* raw = elements[i].Raw();
-    REQUIRE(xml::detail::SerializeNode(raw, xml::detail::SerializeWay::kDirectWhereSame) ==
-            xml::detail::SerializeNode(raw, xml::detail::SerializeWay::kLibxml2));
-  }
 
   if (xml::Node root = FindElementByName(doc.RootName, doc.Dom.get())) {
     xml::Document copied;
