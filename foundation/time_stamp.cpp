@@ -59,8 +59,10 @@ std::string LocalIsoSecondsAgo(std::int32_t seconds) {
 
 std::string NowLocalIso() { return LocalIsoSecondsAgo(0); }
 
-std::string UtcIsoSecondsAgo(std::int32_t seconds) {
-  const std::time_t when = CurrentTime() - seconds;
+std::string UtcIsoSecondsAgo(std::int32_t seconds) { return UtcIsoSecondsBefore(CurrentTime(), seconds); }
+
+std::string UtcIsoSecondsBefore(std::time_t now, std::int32_t seconds) {
+  const std::time_t when = now - seconds;
   std::tm t{};
   gmtime_r(&when, &t);
   return FormatTimeStamp(t);

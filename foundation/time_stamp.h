@@ -13,6 +13,8 @@ std::string FormatTimeStamp(const std::tm& t);
 std::string NowLocalIso();
 std::string LocalIsoSecondsAgo(std::int32_t seconds);
 std::string UtcIsoSecondsAgo(std::int32_t seconds);
+// The same, counted from `now` (CurrentTime()), for times that must come from one reading of the clock.
+std::string UtcIsoSecondsBefore(std::time_t now, std::int32_t seconds);
 
 // Appends its findings to `log` ("\n|*|TryParseDateTime|..."); a wrong separator replaces it.
 // Fills only the six date and time fields of `out`, and only on success.

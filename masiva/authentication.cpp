@@ -5,6 +5,7 @@
 #include "foundation/dom_helpers.h"
 #include "masiva/canonical_text.h"
 #include "masiva/signing.h"
+#include "platform/system_info.h"
 #include "platform/uuid.h"
 
 namespace flnx::masiva {
@@ -14,8 +15,10 @@ Authentication::Authentication(Logger& log) : SoapRequestBase(log, kAuthenticati
 }
 
 std::string Authentication::BuildRequest(X509* cert, EVP_PKEY* key) {
-  const std::string created = UtcIsoSecondsAgo(60) + ".000Z";
-  const std::string expires = UtcIsoSecondsAgo(-86400) + ".000Z";
+  // One reading of the clock: two could straddle a second and stretch the window the SAT checks.
+  const std::time_t now = CurrentTime();
+  const std::string created = UtcIsoSecondsBefore(now, 60) + ".000Z";
+  const std::string expires = UtcIsoSecondsBefore(now, -86400) + ".000Z";
   const auto uuid = NewUuidText();
   if (!uuid) return "GeneraUUID.Failed";
   const std::string tokenId = "uuid-" + *uuid + "-1";

@@ -13,6 +13,7 @@ namespace flnx {
 namespace {
 std::atomic<bool> g_clockFixed{false};
 std::atomic<std::time_t> g_fixedTime{0};
+std::atomic<std::time_t> g_clockStep{0};
 }  // namespace
 
 std::string ExecutablePath() {
@@ -39,11 +40,12 @@ std::string FormatPointer(const void* p) {
 }
 
 std::time_t CurrentTime() {
-  if (g_clockFixed.load()) return g_fixedTime.load();
+  if (g_clockFixed.load()) return g_fixedTime.fetch_add(g_clockStep.load());
   return std::time(nullptr);
 }
 
-void SetClockForTests(std::optional<std::time_t> fixed) {
+void SetClockForTests(std::optional<std::time_t> fixed, std::time_t secondsPerReading) {
+  g_clockStep.store(secondsPerReading);
   g_fixedTime.store(fixed.value_or(0));
   g_clockFixed.store(fixed.has_value());
 }

@@ -16,9 +16,10 @@ std::uint32_t TickCount32();
 // A pointer as Windows x64 prints "%p": 16 upper-case hexadecimal digits.
 std::string FormatPointer(const void* p);
 
-// Seconds since the epoch. Tests may pin the clock; nothing else calls the setter.
+// Seconds since the epoch. Tests may pin the clock, and make each reading of it advance the pinned
+// time by `secondsPerReading`; nothing else calls the setter.
 std::time_t CurrentTime();
-void SetClockForTests(std::optional<std::time_t> fixed);
+void SetClockForTests(std::optional<std::time_t> fixed, std::time_t secondsPerReading = 0);
 
 // Kernel release, machine and the pretty name of /etc/os-release.
 struct HostSystem {

@@ -36,6 +36,19 @@ constexpr std::string_view kUuid = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
 class AutenticaTest : public SatSuite {};
 
+// Created and Expires come from one reading of the clock: a second passing between two readings
+// would make the window a second longer than the 86,460 the SAT checks.
+TEST_F(AutenticaTest, TheTimestampWindowComesFromOneReadingOfTheClock) {
+  const Credentials c = Read(EkuFiel());
+  SetClockForTests(kNoon, 1);
+  Logger log;
+  const std::string body = Authentication(log).BuildRequest(c.cert.get(), c.key.get());
+  SetClockForTests(std::nullopt);
+  EXPECT_NE(body.find("<u:Created>2024-06-01T11:59:00.000Z</u:Created><u:Expires>2024-06-02T12:00:00.000Z</u:Expires>"),
+            std::string::npos)
+      << body;
+}
+
 TEST_F(AutenticaTest, EnvelopeEqualsTheIndependentAssemblyAndXmlsecVerifiesIt) {
   SetClockForTests(kNoon);
   SetUuidForTests(std::string(kUuid));
