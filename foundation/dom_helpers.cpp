@@ -1,7 +1,5 @@
 #include "foundation/dom_helpers.h"
 
-#include <algorithm>
-
 #include "foundation/text_ops.h"
 #include "platform/com_error.h"
 #include "platform/text.h"
@@ -84,7 +82,7 @@ void SetAttributeOrRemove(xml::Node element, std::string_view name, std::string_
     return;
   }
   // Plain ASCII goes through the code page unchanged.
-  if (std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) - 1u < 0x7Fu; })) {
+  if (IsPlainAscii(value)) {
     element.SetAttribute(name, TrimmedView(value));
     return;
   }

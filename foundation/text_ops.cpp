@@ -140,11 +140,7 @@ std::string_view TrimmedView(std::string_view text) {
 
 void TrimInPlace(std::string& text) { text = std::string(TrimmedView(text)); }
 
-std::string Trimmed(std::string_view text) {
-  std::string t(text);
-  TrimInPlace(t);
-  return t;
-}
+std::string Trimmed(std::string_view text) { return std::string(TrimmedView(text)); }
 
 bool ReplaceFirst(std::string& target, std::string_view searched, std::string_view replacement) {
   const std::size_t pos = target.find(searched);

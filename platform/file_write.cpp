@@ -21,8 +21,10 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-FileWrite WriteInPlace(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+// Opens `path` for writing with the extra `flags`, writes every byte and closes it. After
+// CannotCreate, errno is the open's.
+FileWrite WriteFile(const std::string& path, int flags, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666);
   if (fd < 0) return FileWrite::CannotCreate;
   const bool written = WriteAll(fd, bytes);
   const bool closed = ::close(fd) == 0;
@@ -40,26 +42,20 @@ std::string SiblingName(const std::string& path) {
 FileWrite ReplaceFileContents(const std::string& path, std::string_view bytes) {
   if (path.empty()) return FileWrite::CannotCreate;
   // Nothing there yet: the file is written where it stands, and removed again if the write fails.
-  const int fresh = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fresh >= 0) {
-    const bool written = WriteAll(fresh, bytes);
-    if (::close(fresh) == 0 && written) return FileWrite::Written;
-    ::unlink(path.c_str());
-    return FileWrite::WriteFailed;
-  }
+  const FileWrite fresh = WriteFile(path, O_CREAT | O_EXCL, bytes);
+  if (fresh == FileWrite::WriteFailed) ::unlink(path.c_str());
+  if (fresh != FileWrite::CannotCreate) return fresh;
   if (errno != EEXIST) return FileWrite::CannotCreate;
   // A link is written through, as before; only a plain file is replaced.
   struct stat st{};
-  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return WriteInPlace(path, bytes);
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return WriteFile(path, O_CREAT | O_TRUNC, bytes);
   const std::string temp = SiblingName(path);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return FileWrite::CannotCreate;
-  const bool written = WriteAll(fd, bytes);
-  const bool closed = ::close(fd) == 0;
-  if (written && closed && std::rename(temp.c_str(), path.c_str()) == 0) return FileWrite::Written;
+  const FileWrite staged = WriteFile(temp, O_CREAT | O_EXCL, bytes);
+  if (staged == FileWrite::CannotCreate) return staged;
+  if (staged == FileWrite::Written && std::rename(temp.c_str(), path.c_str()) == 0) return staged;
   ::unlink(temp.c_str());
   // A path that cannot take a file (a directory of that name) could not be created at all.
-  return written && closed ? FileWrite::CannotCreate : FileWrite::WriteFailed;
+  return staged == FileWrite::Written ? FileWrite::CannotCreate : FileWrite::WriteFailed;
 }
 
 }  // namespace flnx

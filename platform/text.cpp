@@ -76,6 +76,8 @@ std::size_t AsciiRun(std::string_view s, std::size_t from) {
 
 }  // namespace
 
+bool IsPlainAscii(std::string_view text) { return AsciiRun(text, 0) == text.size(); }
+
 std::string Utf8ToAnsi(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());

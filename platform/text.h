@@ -22,6 +22,10 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 std::string Utf16ToUtf8(const char16_t* nulTerminated);
 std::size_t Utf16Length(const char16_t* nulTerminated);
 
+// True when every byte is ASCII other than NUL: such text reads the same in UTF-8 and the ANSI code
+// page, so conversions leave it as it is.
+bool IsPlainAscii(std::string_view text);
+
 // LF -> CR LF, every one, as a Windows text-mode stream writes.
 std::string ToTextMode(std::string_view bytes);
 

@@ -4,6 +4,7 @@
 
 #include "document/timbrado_base.h"
 #include "foundation/dom_helpers.h"
+#include "platform/xml/node_name.h"
 
 namespace flnx::timbrado {
 namespace {
@@ -24,7 +25,7 @@ constexpr PayrollLevel kPayrollLevels[] = {
 
 void CollectNamed(xml::Node node, std::string_view name, std::vector<xml::Node>& found) {
   for (xml::Node child = node.FirstChildElement(); child; child = child.NextSiblingElement()) {
-    if (child.Name() == name) found.push_back(child);
+    if (xml::ElementNameIs(child, name)) found.push_back(child);
     CollectNamed(child, name, found);
   }
 }
@@ -41,7 +42,7 @@ int RemoveEmptyChild(std::string_view childName, std::string_view parentName, xm
     std::vector<xml::Node> children;
     for (xml::Node c = parent.FirstChildElement(); c; c = c.NextSiblingElement()) children.push_back(c);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-      if (it->Name() == childName && IsEmptyElement(*it)) {
+      if (xml::ElementNameIs(*it, childName) && IsEmptyElement(*it)) {
         parent.RemoveChild(*it);
         removed = 1;
         break;

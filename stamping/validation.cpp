@@ -98,13 +98,11 @@ Made BuildValidatedCopy(TimbradoBase& doc, CopyWay way, bool logRemovals) {
   xml::Node copyRoot = copy.DocumentElement();
 
   const std::string addendaName = doc.NsPrefix + "Addenda";
-  if (ElementExists(addendaName, &copy)) {
-    // An Addenda anywhere but under the root is left where it is, for the schemas to report.
-    xml::Node addenda = FindNodeByName(&copy, addendaName);
-    if (addenda.Parent() == copyRoot) {
-      if (logRemovals) doc.Log.Log2("Validation", "Addenda.Removed");
-      copyRoot.RemoveChild(addenda);
-    }
+  // An Addenda anywhere but under the root is left where it is, for the schemas to report. (The root
+  // is the document's own root element, never an Addenda.)
+  if (xml::Node addenda = FindNodeByName(&copy, addendaName); addenda && addenda.Parent() == copyRoot) {
+    if (logRemovals) doc.Log.Log2("Validation", "Addenda.Removed");
+    copyRoot.RemoveChild(addenda);
   }
   if (xml::Node stamp = FindNodeByName(&copy, "tfd:TimbreFiscalDigital")) {
     if (logRemovals) doc.Log.Log2("Validation", "TFD.Removed");

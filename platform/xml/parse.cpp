@@ -50,7 +50,6 @@ void OnError(void* ctx, xmlErrorPtr error) {
   state.firstError.column = error->int2;
 }
 
-bool IsXmlSpace(xmlChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool IsBlank(const xmlChar* s) {
   if (s == nullptr) return true;

@@ -40,15 +40,13 @@ constexpr std::size_t kMaxMarkup = 8'000'000;
 
 const xmlChar* const kXmlnsUri = ToXml("http://www.w3.org/2000/xmlns/");
 
-bool IsSpace(unsigned c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // The character at `p` (advanced past it), or -1 for bytes that are not UTF-8 of a character XML
 // 1.0 allows: no overlong forms, surrogates, U+FFFE, U+FFFF, or C0 controls but tab, LF and CR.
 long NextChar(const xmlChar*& p) {
   const unsigned c = *p;
   if (c < 0x80) {
     ++p;
-    return c < 0x20 && !IsSpace(c) ? -1 : static_cast<long>(c);
+    return c < 0x20 && !detail::IsXmlSpace(c) ? -1 : static_cast<long>(c);
   }
   unsigned code;
   int more;
@@ -89,7 +87,7 @@ bool IsXmlText(const xmlChar* s, std::size_t& length, bool& blank) {
     }
     const long c = NextChar(p);
     if (c < 0) return false;
-    blank = blank && IsSpace(static_cast<unsigned>(c));
+    blank = blank && detail::IsXmlSpace(static_cast<unsigned>(c));
   }
   length = static_cast<std::size_t>(p - s);
   return true;

@@ -114,6 +114,9 @@ bool Referenced(xmlNodePtr top, xmlNsPtr ns);
 // Serialises one node with the declarations of the namespaces it uses from outside itself.
 std::string SerializeNode(xmlNodePtr node);
 
+// XML's white space: space, tab, LF and CR.
+constexpr bool IsXmlSpace(unsigned c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 // Removes the text children that are only white space from the subtree of `parent`, as a parse
 // does, except where xml:space="preserve" is in force (`preserve`: for the children of `parent`).
 void DropBlankText(xmlNodePtr parent, bool preserve);
