@@ -27,6 +27,7 @@
 #include "stamping/private_key.h"
 #include "stamping/seal.h"
 #include "stamping/validation.h"
+#include "thread_road.h"
 
 namespace {
 
@@ -66,23 +67,6 @@ const std::string& TenConceptos() {
   return text;
 }
 
-// The same kind of invoice as a caller builds it: through the narrow exports, Windows-1252 text.
-void BuildTenConceptos(FLNX_HANDLE h) {
-  FLNX_SetComprobanteInfo_cfdi40(h, "A", "1001", "2025-01-15T10:30:00", "03", "", "1000.00", "", "MXN", "",
-                                 "1160.00", "I", "PUE", "42501", "", "01");
-  FLNX_SetEmisorInfo_cfdi40(h, "EKU9003173C9", "ESCUELA KEMPER URGATE", "601", "");
-  FLNX_SetReceptorInfo_cfdi40(h, "MASO451221PM4", "MARIA OLIVIA MARTINEZ SAGAZ", "", "", "G03", "80290", "612");
-  for (int i = 0; i < 10; ++i) {
-    const std::string sku = "ART-" + std::to_string(1000 + i);
-    const std::string description = "Art\xED" "culo de prueba n\xFA" "mero " + std::to_string(i);
-    FLNX_AddConcepto_cfdi40(h, "43232408", sku.c_str(), "1", "H87", "Pieza", description.c_str(), "100.00",
-                            "100.00", "", "02");
-    FLNX_AddConceptoTraslado(h, "100.00", "002", "Tasa", "0.160000", "16.00");
-  }
-  FLNX_SetImpuestosInfo_cfdi40(h, "160.00", "");
-  FLNX_AddTraslado_cfdi40(h, "002", "Tasa", "0.160000", "160.00", "1000.00");
-}
-
 const std::string& RetencionesDocument() {
   static const std::string text =
       "<TemplateRoot>" +
@@ -100,7 +84,7 @@ std::string SealOne() {
   FLNX_HANDLE handle = FLNX_NewWithLog("4.0", "");
   timbrado::TimbradoBase& doc = *timbrado::FindDocument(handle);
   std::string out;
-  BuildTenConceptos(handle);
+  flnx_road::FillInvoice(handle, "1001", 10, false);
   if (doc.State.ResultCode == 0 && !doc.State.Aborted) {
     if (xml::Node stamp = FindElementByName("tfd:TimbreFiscalDigital", doc.Dom.get()))
       stamp.Parent().RemoveChild(stamp);

@@ -1,5 +1,5 @@
 // The caller's sealing road on one core, beside the peer and the floor, in one run:
-//   flnx   a caller's road through the C exports: FLNX_NewWithLog with a memory-only log, the 19
+//   flnx   a caller's road through the C exports: FLNX_NewWithLog with a memory-only log, the 18
 //          builder calls of a CFDI 4.0 with 4 Conceptos and their taxes, FLNX_SaveCadena
 //          (validation, cadena, digest; P, P.cadena and P.digest, each document its own files),
 //          FLNX_FirmaTexto over the cadena with the SAT's test CSD, FLNX_Free;
@@ -41,26 +41,24 @@
 #include "stamping/openssl_handles.h"
 #include "stamping/private_key.h"
 #include "stamping/validation.h"
+#include "thread_road.h"
 
 namespace {
 
 using namespace flnx;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using flnx_road::ReadFile;
 
 const std::string kSatDir = FLNX_SAT_DIR;
 const std::string kSourceDir = FLNX_SOURCE_DIR;
-const std::string kCer = kSatDir + "/csd/EKU9003173C9-2023/EKU9003173C9.cer";
-const std::string kKey = kSatDir + "/csd/EKU9003173C9-2023/EKU9003173C9.key";
-const std::string kPassword = "12345678a";
-const std::string kNoCertificado = "30001000000500003416";
+const flnx_road::Csd& TheCsd() {
+  static const flnx_road::Csd csd(kSatDir);
+  return csd;
+}
 
 double gSeconds = 3.0;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string Shell(const std::string& command) {
   std::string out;
@@ -95,14 +93,11 @@ double Rate(const std::function<void()>& step, double seconds = gSeconds) {
 }
 
 struct Road {
-  std::string certificado;
+  const flnx_road::Csd& csd = TheCsd();
   std::string folder;
   long next = 0;
 
   Road() {
-    char* base64 = FLNX_CerTo64(kCer.c_str());
-    certificado = base64;
-    std::free(base64);
     char pattern[] = "/tmp/flnx-road-XXXXXX";
     if (mkdtemp(pattern) == nullptr) Fail("no scratch folder");
     folder = pattern;
@@ -112,23 +107,9 @@ struct Road {
     fs::remove_all(folder, ignored);
   }
 
+  // The road's invoice: 4 Conceptos with their transfers and withholdings.
   static void Build(FLNX_HANDLE h, long index) {
-    const std::string folio = std::to_string(1000 + index % 100000);
-    FLNX_SetComprobanteInfo_cfdi40(h, "A", folio.c_str(), "2025-01-15T10:30:00", "03", "", "400.00", "", "MXN", "",
-                                   "460.00", "I", "PUE", "42501", "", "01");
-    FLNX_SetEmisorInfo_cfdi40(h, "EKU9003173C9", "ESCUELA KEMPER URGATE", "601", "");
-    FLNX_SetReceptorInfo_cfdi40(h, "MASO451221PM4", "MARIA OLIVIA MARTINEZ SAGAZ", "", "", "G03", "80290", "612");
-    for (int i = 0; i < 4; ++i) {
-      const std::string sku = "ART-" + std::to_string(100 + i);
-      const std::string description = "Art\xED" "culo de prueba n\xFA" "mero " + std::to_string(i);  // Windows-1252
-      FLNX_AddConcepto_cfdi40(h, "43232408", sku.c_str(), "1", "H87", "Pieza", description.c_str(), "100.00",
-                              "100.00", "", "02");
-      FLNX_AddConceptoTraslado(h, "100.00", "002", "Tasa", "0.160000", "16.00");
-      FLNX_AddConceptoRetencion(h, "100.00", "001", "Tasa", "0.010000", "1.00");
-    }
-    FLNX_SetImpuestosInfo_cfdi40(h, "64.00", "4.00");
-    FLNX_AddRetencion_cfdi40(h, "001", "4.00");
-    FLNX_AddTraslado_cfdi40(h, "002", "Tasa", "0.160000", "64.00", "400.00");
+    flnx_road::FillInvoice(h, std::to_string(1000 + index % 100000), 4, true);
   }
 
   // One document down the road; returns its base path and signature.
@@ -137,8 +118,8 @@ struct Road {
     const std::string path = folder + "/F" + std::to_string(index) + ".xml";
     FLNX_HANDLE h = FLNX_NewWithLog("4.0", "");
     Build(h, index);
-    FLNX_SaveCadena(h, path.c_str(), kNoCertificado.c_str(), certificado.c_str());
-    char* sello = FLNX_FirmaTexto(FLNX_GetValue(h, 5), kCer.c_str(), kKey.c_str(), kPassword.c_str(), "SHA256", "");
+    FLNX_SaveCadena(h, path.c_str(), csd.noCertificado.c_str(), csd.certificado.c_str());
+    char* sello = FLNX_FirmaTexto(FLNX_GetValue(h, 5), csd.cer.c_str(), csd.key.c_str(), csd.password.c_str(), "SHA256", "");
     std::pair<std::string, std::string> out{path, sello};
     std::free(sello);
     FLNX_Free(h);
@@ -155,7 +136,7 @@ void CheckFirst(const std::string& path, const std::string& sello, const std::st
   if (cadena != expected) Fail("the cadena differs from xsltproc's:\n" + cadena + "\n" + expected);
   std::ofstream(scratch + "/sello.b64") << sello;
   const std::string verified =
-      Shell("openssl x509 -inform DER -in " + Quote(kCer) + " -pubkey -noout > " + Quote(scratch + "/pub.pem") +
+      Shell("openssl x509 -inform DER -in " + Quote(TheCsd().cer) + " -pubkey -noout > " + Quote(scratch + "/pub.pem") +
             " && openssl base64 -d -A -in " + Quote(scratch + "/sello.b64") + " -out " + Quote(scratch + "/sello.bin") +
             " && openssl dgst -sha256 -verify " + Quote(scratch + "/pub.pem") + " -signature " +
             Quote(scratch + "/sello.bin") + " " + Quote(path + ".cadena") + " 2>&1");
@@ -183,7 +164,7 @@ double RsaRate(const std::string& cadena) {
   EvpPkeyPtr key;
   std::int32_t status = 0;
   std::string message, log;
-  if (ReadKeyFile(kKey, kPassword, key, status, message, log) != 0) Fail("the key does not load: " + message);
+  if (ReadKeyFile(TheCsd().key, TheCsd().password, key, status, message, log) != 0) Fail("the key does not load: " + message);
   unsigned char signature[512];
   return Rate([&] {
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
@@ -212,14 +193,14 @@ Steps MeasureSteps(Road& road) {
   long n = 0;
   s.saveCadena = Rate([&] {
     const std::string path = road.folder + "/S" + std::to_string(n++) + ".xml";
-    FLNX_SaveCadena(h, path.c_str(), kNoCertificado.c_str(), road.certificado.c_str());
+    FLNX_SaveCadena(h, path.c_str(), road.csd.noCertificado.c_str(), road.csd.certificado.c_str());
   });
   // The same three files written again: replacing a file costs what ext4 does to keep its data.
   const std::string again = road.folder + "/again.xml";
-  s.saveCadenaReplacing = Rate([&] { FLNX_SaveCadena(h, again.c_str(), kNoCertificado.c_str(), road.certificado.c_str()); }, gSeconds / 3);
+  s.saveCadenaReplacing = Rate([&] { FLNX_SaveCadena(h, again.c_str(), road.csd.noCertificado.c_str(), road.csd.certificado.c_str()); }, gSeconds / 3);
   const std::string cadena = FLNX_GetValue(h, 5);
   s.firmaTexto = Rate([&] {
-    std::free(FLNX_FirmaTexto(cadena.c_str(), kCer.c_str(), kKey.c_str(), kPassword.c_str(), "SHA256", ""));
+    std::free(FLNX_FirmaTexto(cadena.c_str(), road.csd.cer.c_str(), road.csd.key.c_str(), road.csd.password.c_str(), "SHA256", ""));
   });
   timbrado::TimbradoBase& doc = *timbrado::FindDocument(h);
   s.validation = Rate([&] { timbrado::ValidateDocument(doc); });

@@ -6,6 +6,7 @@
 // single-threaded reference.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -38,23 +39,41 @@ struct Csd {
   }
 };
 
-// Document `index` (its Folio and article differ per index), saved as folder/F<folio>.xml with
-// its .cadena and .digest beside it. Returns the path given to FLNX_SaveCadena.
-inline std::string SaveDocument(const Csd& csd, int index, const std::string& folder) {
-  const std::string folio = std::to_string(1000 + index);
-  const std::string sku = "ART-" + folio;
-  const std::string description = "Art\xED" "culo n\xFA" "mero " + folio;  // Windows-1252
-  const std::string path = folder + "/F" + folio + ".xml";
-  FLNX_HANDLE h = FLNX_NewWithLog("4.0", "");
-  FLNX_SetComprobanteInfo_cfdi40(h, "A", folio.c_str(), "2025-01-15T10:30:00", "03", "", "100.00", "", "MXN", "",
-                                 "116.00", "I", "PUE", "42501", "", "01");
+// A CFDI 4.0 invoice as a caller fills it through the narrow exports, in Windows-1252 text:
+// `conceptos` Conceptos of 100.00 each with 16% VAT transferred and, when `withheld`, 1% ISR
+// withheld, and the document's taxes.
+inline void FillInvoice(FLNX_HANDLE h, const std::string& folio, int conceptos, bool withheld) {
+  const auto money = [](int cents) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%02d", cents / 100, cents % 100);
+    return std::string(text);
+  };
+  const int n = conceptos;
+  FLNX_SetComprobanteInfo_cfdi40(h, "A", folio.c_str(), "2025-01-15T10:30:00", "03", "", money(10000 * n).c_str(), "",
+                                 "MXN", "", money(11600 * n - (withheld ? 100 * n : 0)).c_str(), "I", "PUE", "42501",
+                                 "", "01");
   FLNX_SetEmisorInfo_cfdi40(h, "EKU9003173C9", "ESCUELA KEMPER URGATE", "601", "");
   FLNX_SetReceptorInfo_cfdi40(h, "MASO451221PM4", "MARIA OLIVIA MARTINEZ SAGAZ", "", "", "G03", "80290", "612");
-  FLNX_AddConcepto_cfdi40(h, "43232408", sku.c_str(), "1", "H87", "Pieza", description.c_str(), "100.00",
-                          "100.00", "", "02");
-  FLNX_AddConceptoTraslado(h, "100.00", "002", "Tasa", "0.160000", "16.00");
-  FLNX_SetImpuestosInfo_cfdi40(h, "16.00", "");
-  FLNX_AddTraslado_cfdi40(h, "002", "Tasa", "0.160000", "16.00", "100.00");
+  for (int i = 0; i < n; ++i) {
+    const std::string sku = "ART-" + std::to_string(100 + i);
+    const std::string description = "Art\xED" "culo de prueba n\xFA" "mero " + std::to_string(i);
+    FLNX_AddConcepto_cfdi40(h, "43232408", sku.c_str(), "1", "H87", "Pieza", description.c_str(), "100.00",
+                            "100.00", "", "02");
+    FLNX_AddConceptoTraslado(h, "100.00", "002", "Tasa", "0.160000", "16.00");
+    if (withheld) FLNX_AddConceptoRetencion(h, "100.00", "001", "Tasa", "0.010000", "1.00");
+  }
+  FLNX_SetImpuestosInfo_cfdi40(h, money(1600 * n).c_str(), withheld ? money(100 * n).c_str() : "");
+  if (withheld) FLNX_AddRetencion_cfdi40(h, "001", money(100 * n).c_str());
+  FLNX_AddTraslado_cfdi40(h, "002", "Tasa", "0.160000", money(1600 * n).c_str(), money(10000 * n).c_str());
+}
+
+// Document `index` (its Folio differs per index), saved as folder/F<folio>.xml with its .cadena
+// and .digest beside it. Returns the path given to FLNX_SaveCadena.
+inline std::string SaveDocument(const Csd& csd, int index, const std::string& folder) {
+  const std::string folio = std::to_string(1000 + index);
+  const std::string path = folder + "/F" + folio + ".xml";
+  FLNX_HANDLE h = FLNX_NewWithLog("4.0", "");
+  FillInvoice(h, folio, 1, false);
   FLNX_SaveCadena(h, path.c_str(), csd.noCertificado.c_str(), csd.certificado.c_str());
   FLNX_Free(h);
   return path;
