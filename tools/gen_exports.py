@@ -52,6 +52,8 @@ SHORT_TO_LONG = [("FLNXRET_", "Retenciones_"), ("FLNX_", "Folionix_")]
 
 # "ignored": the C signature carries a handle the operation does not use (any value, NULL too).
 HANDLE_KINDS = {"none": None, "any": 0, "cfdi": 1, "ret": 2, "ignored": 0}
+# The kind of document an operation is written for, as a row may name it ("kind").
+DOCUMENT_KINDS = {"cfdi": 1, "ret": 2, "either": 0}
 HANDLE_TYPES = {
     "any": ("flnx::timbrado::TimbradoBase", "document/timbrado_base.h"),
     "cfdi": ("flnx::timbrado::CfdiDocument", "document/cfdi_document.h"),
@@ -60,7 +62,7 @@ HANDLE_TYPES = {
 RESULTS = {"void", "int", "handle", "doc_text", "heap_text"}
 ARG_KINDS = {"text", "int"}
 ROW_KEYS = {"name", "aliases", "prefixes", "handle", "args", "result", "fail", "call", "brand",
-            "ssl", "on_error", "script", "script_ssl", "script_long", "doc"}
+            "ssl", "on_error", "script", "script_ssl", "script_long", "doc", "kind"}
 FAMILY_KEYS = {"header", "summary", "includes", "prelude", "order"}
 RESULT_CODE_KEYS = {"enum", "doc", "name_of", "include", "unknown", "values"}
 C_KEYWORDS = {"auto", "break", "case", "char", "const", "continue", "default", "do", "double",
@@ -121,6 +123,7 @@ class Row:
         self.handle = data["handle"]
         if self.handle not in HANDLE_KINDS:
             raise TableError(f"{self.where}: handle must be one of {sorted(HANDLE_KINDS)}")
+        self.kind = self._document_kind(data.get("kind"))
         self.args = [self._arg(a) for a in data.get("args", [])]
         names = [a.name for a in self.args]
         if len(set(names)) != len(names):
@@ -177,6 +180,28 @@ class Row:
         if not set(chosen) <= set(allowed):
             raise TableError(f"{self.family.path}: '{spec}' names prefixes the row does not have")
         return name, chosen
+
+    def _document_kind(self, spec):
+        """1 CFDI, 2 withholding, 0 either (or a handle the operation does not use); None for rows
+        without a handle. The script runner skips a statement of another kind than its document."""
+        if self.handle in ("none", "ignored"):
+            if spec is not None:
+                raise TableError(f"{self.where}: 'kind' needs a document handle")
+            return None if self.handle == "none" else 0
+        handle_kind = HANDLE_KINDS[self.handle]
+        if spec is not None:
+            if spec not in DOCUMENT_KINDS:
+                raise TableError(f"{self.where}: kind must be one of {sorted(DOCUMENT_KINDS)}")
+            if handle_kind and DOCUMENT_KINDS[spec] != handle_kind:
+                raise TableError(f"{self.where}: kind '{spec}' contradicts handle '{self.handle}'")
+            return DOCUMENT_KINDS[spec]
+        if handle_kind:
+            return handle_kind
+        # An operation named only under one kind's prefixes is written for that kind.
+        for name in ("cfdi", "ret"):
+            if set(self.prefixes) <= set(PREFIX_SETS[name]):
+                return DOCUMENT_KINDS[name]
+        return DOCUMENT_KINDS["either"]
 
     def _arg(self, spec):
         parts = spec.split()
@@ -592,10 +617,9 @@ def render_script_table(families):
         lines = [f"const ScriptName {name}[] = {{"]
         for s in rows:
             r = s.entry.row
-            kind = HANDLE_KINDS[r.handle]
             lines.append(f'    {{"{s.name}", {r.text_args}, '
                          f"reinterpret_cast<const void*>(&{s.entry.c_name}), {script_role(r)}, "
-                         f"{kind if kind is not None else 0}, &Run_{s.entry.c_name}}},")
+                         f"{r.kind or 0}, &Run_{s.entry.c_name}}},")
         if not rows:
             lines.append('    {"", 0, nullptr, ScriptRole::Document, 0, nullptr},')
         lines.append("};")

@@ -1,12 +1,15 @@
 // The script runner's name table as generated from the export table: the two halves mirror each
-// other, no name and value count occurs twice, and a row runs its entry point.
+// other, no name and value count occurs twice, a row runs its entry point, and every document row
+// carries the kind of document its entry point serves.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "document/document_registry.h"
+#include "document/processing_state.h"
 #include "document/timbrado_base.h"
 #include "exports/script_names.h"
 #include "flnx/flnx.h"
@@ -70,6 +73,70 @@ TEST(ScriptNames, RowsRunTheirEntryPoints) {
   release->call(handle, nullptr);
   EXPECT_EQ(timbrado::FindDocument(handle), nullptr);
   EXPECT_NE(test::ReadBytes(log).find("|*|RESULTADOS|END|*|\r\n"), std::string::npos);
+}
+
+// The operations both kinds of document share; every other document statement serves one kind.
+bool IsShared(const void* entryPoint) {
+  static const std::set<const void*> shared = {
+      reinterpret_cast<const void*>(&FLNX_SaveCurrentXML),  reinterpret_cast<const void*>(&FLNX_SetUserInfo),
+      reinterpret_cast<const void*>(&FLNX_AddNameSpace),    reinterpret_cast<const void*>(&FLNX_SetAddendaText),
+      reinterpret_cast<const void*>(&FLNX_SetAddendaXml),   reinterpret_cast<const void*>(&FLNX_SaveCadena),
+      reinterpret_cast<const void*>(&FLNX_ProcesaDocumento), reinterpret_cast<const void*>(&FLNX_ProcesaDocumentoSSL)};
+  return shared.count(entryPoint) != 0;
+}
+
+// A fresh document of a kind (1 CFDI, 2 withholding), made by the table's own creation rows.
+void* NewOfKind(std::int32_t kind) {
+  const ScriptName* create = Find(ScriptNamesShort(), kind == 1 ? "FLNX_NewWithLog" : "FLNXRET_NewWithLog", 2);
+  const char* values[] = {kind == 1 ? "4.0" : "2.0", ""};
+  return create->call(nullptr, values);
+}
+
+void Release(void* handle) {
+  auto* doc = timbrado::FindDocument(handle);
+  for (const auto& row : ScriptNamesShort())
+    if (row.role == ScriptRole::Release && row.documentKind == doc->DocumentKind) row.call(handle, nullptr);
+}
+
+// The kinds as the entry points themselves behave: given a document of the other kind, a row's
+// entry point turns it away (it aborts the document; AddRetencion_cfdi40 only logs), which is
+// what the runner spares a script by skipping such statements.
+TEST(ScriptNames, EveryDocumentRowCarriesTheKindItsEntryPointServes) {
+  std::set<const void*> checked;
+  std::size_t perKind[3] = {};
+  for (auto half : {ScriptNamesShort(), ScriptNamesLong()}) {
+    for (const auto& row : half) {
+      const std::string name = row.name;
+      const bool withholding = name.rfind("FLNXRET_", 0) == 0 || name.rfind("Retenciones_", 0) == 0;
+      if (row.role == ScriptRole::Release) {
+        EXPECT_EQ(row.documentKind, withholding ? 2 : 1) << name;
+        continue;
+      }
+      if (row.role != ScriptRole::Document) continue;
+      ASSERT_GE(row.documentKind, 0);
+      ASSERT_LE(row.documentKind, 2);
+      ++perKind[row.documentKind];
+      if (IsShared(row.entryPoint)) {
+        EXPECT_EQ(row.documentKind, 0) << name << " serves both kinds";
+        continue;
+      }
+      EXPECT_EQ(row.documentKind, withholding ? 2 : 1) << name << " is left at either kind";
+      if (row.documentKind == 0 || !checked.insert(row.entryPoint).second) continue;
+
+      void* other = NewOfKind(row.documentKind == 1 ? 2 : 1);
+      auto* doc = timbrado::FindDocument(other);
+      const std::vector<const char*> empty(40, "");
+      const std::size_t before = doc->Log.GetLogText().size();
+      row.call(other, empty.data());
+      const bool logged = doc->Log.GetLogText().find("|*|", before) != std::string::npos;
+      EXPECT_TRUE(doc->State.Aborted || (name == "FLNX_AddRetencion_cfdi40" && logged))
+          << name << " took a document of the other kind";
+      Release(other);
+    }
+  }
+  EXPECT_EQ(perKind[0], 57u) << "the shared operations under all their names";
+  EXPECT_GT(perKind[1], 0u);
+  EXPECT_GT(perKind[2], 0u);
 }
 
 }  // namespace

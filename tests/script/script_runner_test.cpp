@@ -1,8 +1,10 @@
 #include "script/script_runner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,92 @@ TEST_F(InTempDir, DocumentStatementsNeedADocument) {
     ++skips;
   EXPECT_EQ(skips, 2u);
   EXPECT_FALSE(PathExists(dir_ / "out.xml"));
+}
+
+// "|>|NAME|v1|...|vN|<|" and a line break.
+std::string Statement(std::string_view name, std::initializer_list<std::string_view> values) {
+  std::string out = "|>|" + std::string(name);
+  for (std::string_view v : values) out += "|" + std::string(v);
+  return out + "|<|\n";
+}
+
+std::size_t Count(const std::string& text, std::string_view part) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+  return n;
+}
+
+// A statement written for the other kind of document is skipped with a "[Skip]" line: the
+// document comes out as if the statement were not there, not refused, not aborted; the
+// statements both kinds share still run on either.
+TEST_F(InTempDir, StatementsOfTheOtherKindAreSkipped) {
+  const std::string cfdiHead =
+      Statement("FLNX_NewWithLog", {"4.0", "doc.log"}) +
+      Statement("FLNX_SetComprobanteInfo_cfdi40", {"A", "1", "2024-05-02T10:11:12", "01", "", "100.00", "", "MXN", "",
+                                                   "116.00", "I", "PUE", "52000", "", "01"}) +
+      Statement("FLNX_AddConcepto_cfdi40", {"01010101", "", "1", "H87", "", "Pieza", "100.00", "100.00", "", "02"});
+  const std::string cfdiTail = Statement("FLNX_AddConceptoTraslado", {"100.00", "002", "Tasa", "0.160000", "16.00"});
+  const std::string retHead = Statement("FLNXRET_NewWithLog", {"2.0", "doc.log"}) +
+                              Statement("FLNXRET_SetRetencionesInfo", {"7", "2024-05-02T10:11:12", "52000", "14", ""});
+  const std::string retTail = Statement("FLNXRET_SetRetencionesEmisor", {"EKU9003173C9", "ESCUELA KEMPER URGATE", "601"});
+  const std::string shared = Statement("FLNX_AddNameSpace", {"xmlns:x", "urn:x", "urn:x.xsd"}) +
+                             Statement("FLNX_SetAddendaText", {"nota"}) +
+                             Statement("FLNX_SaveCurrentXML", {"out.xml"}) +
+                             Statement("FLNX_SaveCadena", {"cadena.xml", "", ""});
+  struct Case {
+    std::string statement;
+    std::string shownName;
+    bool intoCfdi;  // the statement is withholding-only and goes into a CFDI script
+  };
+  const Case cases[] = {
+      {Statement("FLNX_SetEmisorInfo_cfdi40", {"EKU9003173C9", "ESCUELA KEMPER URGATE", "601", ""}),
+       "FLNX_SetEmisorInfo_cfdi40", false},
+      {Statement("FLNX_SetDivisas10", {"venta"}), "FLNX_SetDivisas10", false},
+      {Statement("FLNX_SetPagos20", {"", "", "", "", "", "", "", "", "", "", "100.00"}), "FLNX_SetPagos20", false},
+      {Statement("Folionix_AddConceptoTraslado", {"100.00", "002", "Tasa", "0.160000", "16.00"}),
+       "Folionix_AddConceptoTraslado", false},
+      {Statement("FLNXRET_SetRetencionesEmisor", {"EKU9003173C9", "ESCUELA KEMPER URGATE", "601"}),
+       "FLNXRET_SetRetencionesEmisor", true},
+      {Statement("FLNXRET_AddRetencionesTotalesImpRetenidos", {"100.00", "001", "10.00", "01"}),
+       "FLNXRET_AddRetencionesTotalesImpRetenidos", true},
+      {Statement("Retenciones_SetComplementoDividendos10", {"01", "1", "1", "1", "Sociedad Nacional", "", "", "", ""}),
+       "Retenciones_SetComplementoDividendos10", true},
+  };
+  // Each script runs in its own folder, so no file of one run is read as another's.
+  int run = 0;
+  const auto runIn = [&](const std::string& text) {
+    const std::string folder = dir_ / ("run" + std::to_string(run++));
+    EXPECT_EQ(mkdir(folder.c_str(), 0700), 0);
+    EXPECT_EQ(chdir(folder.c_str()), 0);
+    WriteBytes("s.txt", text);
+    ProcessScriptFile("s.txt");
+    EXPECT_EQ(chdir(dir_.path().c_str()), 0);
+    return folder;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shownName);
+    const std::string& head = c.intoCfdi ? cfdiHead : retHead;
+    const std::string& tail = c.intoCfdi ? cfdiTail : retTail;
+    const std::string plain = runIn(head + tail + shared);
+    const std::string mixed = runIn(head + c.statement + tail + shared);
+
+    const std::string xml = ReadBytes(mixed + "/out.xml");
+    EXPECT_EQ(xml, ReadBytes(plain + "/out.xml"));
+    EXPECT_NE(xml.find(c.intoCfdi ? "<cfdi:Traslado " : "<retenciones:Emisor RfcE=\"EKU9003173C9\""),
+              std::string::npos) << "the statement after the skipped one still ran: " << xml;
+    EXPECT_NE(xml.find("xmlns:x=\"urn:x\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find(">nota</"), std::string::npos) << xml;
+    EXPECT_TRUE(PathExists(mixed + "/cadena.xml.error")) << "FLNX_SaveCadena ran on the document";
+
+    const std::string runnerLog = ReadBytes(mixed + "/doc.log_script.log");
+    EXPECT_EQ(Count(runnerLog, "[Skip]"), 1u) << runnerLog;
+    EXPECT_NE(runnerLog.find("[Skip]  - Function:" + c.shownName + " [Other document kind]\r\n"), std::string::npos)
+        << runnerLog;
+    const std::string docLog = ReadBytes(mixed + "/doc.log");
+    EXPECT_EQ(docLog.find("Error.Abort"), std::string::npos) << docLog;
+    EXPECT_EQ(docLog.find(c.shownName.substr(c.shownName.find('_'))), std::string::npos)
+        << "the entry point was never called: " << docLog;
+  }
 }
 
 TEST_F(InTempDir, LoadHandsBackTheCurrentDocument) {
