@@ -123,7 +123,9 @@ xml::Node FirstNamed(TimbradoBase& doc, std::string_view name) {
 
 xml::Node Root(TimbradoBase& doc) { return FindElementByName(doc.RootName, doc.Dom.get()); }
 
-xml::Node LiveComplemento(TimbradoBase& doc) { return doc.LiveComplemento; }
+xml::Node LiveComplemento(TimbradoBase& doc) {
+  return Held<&TimbradoBase::LiveComplemento, "cfdi:Complemento">(doc);
+}
 
 bool AnyGiven(Args args, Given group) {
   if (group.count == 0) return true;
@@ -227,6 +229,9 @@ void Build(TimbradoBase& doc, const Builder& row, Args args) {
     else
       Apply(doc, row, args);
     if (row.dateArg != kNone) doc.State.Fecha = args[static_cast<std::size_t>(row.dateArg)];
+  } catch (const MissingElement& e) {
+    Refuse(doc, "(" + std::string(OperationOf(row)) + ") Operacion descartada. Nodo <" + std::string(e.Name()) +
+                    "> no existe");
   } catch (const std::exception& e) {
     Refuse(doc, "(" + std::string(OperationOf(row)) + ") Operacion descartada. Error interno: " + e.what());
   }

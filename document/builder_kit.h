@@ -17,15 +17,18 @@
 //      root first and loses the copied declaration and schema location once inserted;
 //      or, for a row without prototype, an existing element filled in place;
 //   7. the cursors: the row's cursor designates the new element, the rows' cleared cursors go null.
-// A failure of the XML layer inside a call never leaves it: the call is refused with
-// "(<operation>) Operacion descartada. Error interno: " and the failure's text.
+// A container the document holds by reference but no longer has (a whole-document replacement
+// brought a root without it) refuses the call with "(<operation>) Operacion descartada. Nodo
+// <name> no existe". A failure of the XML layer inside a call never leaves it: the call is refused
+// with "(<operation>) Operacion descartada. Error interno: " and the failure's text.
 // Builders reach elements through the document's references, cursors, direct children and
 // first-of-a-name look-ups, so a call costs the same on a document of thousands of lines.
 //
 // Adding a builder (a complement's, say):
 //   - write its row as a `constexpr Builder` next to the others of its family: trace name,
 //     version rule, checks, prototype (`Proto<CfdiPrototype::X>`), parent (`At<&Doc::Field>`,
-//     `Root`, `First<"p:Name">`, or a locator function of the family), attributes (`FromArg`,
+//     `Held<&Doc::Field, "p:Name">` for a container, `Root`, `First<"p:Name">`, or a locator
+//     function of the family), attributes (`FromArg`,
 //     `Fixed`), text, children, the "before" list, repeated children (`EachGiven`), cursor
 //     (`Ref<&Doc::Field>`), cleared cursors, and for a complement root its `Declares`;
 //   - write the exported function as one line, `Build(doc, kRow, {a, b, c})`, and its export row;
@@ -39,6 +42,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <span>
 #include <string_view>
@@ -99,9 +103,29 @@ xml::Node First(TimbradoBase& doc) {
   return FirstNamed(doc, Name.view());
 }
 
+// Raised by a locator whose container the document lacks; the engine refuses the call naming it.
+class MissingElement : public std::exception {
+ public:
+  explicit MissingElement(std::string_view name) : name_(name) {}
+  std::string_view Name() const { return name_; }
+  const char* what() const noexcept override { return "container element missing"; }
+
+ private:
+  std::string_view name_;  // a name with static storage (a row's template argument)
+};
+
+// Held<&CfdiDocument::Conceptos, "cfdi:Conceptos">: a container the document keeps by reference,
+// which every document has from its creation but a replaced root may lack.
+template <auto Member, QName Name>
+xml::Node Held(TimbradoBase& doc) {
+  xml::Node node = Ref<Member>(doc);
+  if (!node) throw MissingElement(Name.view());
+  return node;
+}
+
 // The document root (cfdi:Comprobante, retenciones:Retenciones), TemplateRoot's child.
 xml::Node Root(TimbradoBase& doc);
-// The document's live Complemento, where CFDI complement roots go.
+// The document's live Complemento, where CFDI complement roots go (held like the containers).
 xml::Node LiveComplemento(TimbradoBase& doc);
 
 inline constexpr int kNone = -2;

@@ -51,7 +51,7 @@ constexpr Builder kAddConcepto{
     .name = "AddConcepto_cfdi40",
     .version = Only("4.0", "(AddConcepto_cfdi40) Operacion descartada. Metodo valido unicamente para version cfdi40"),
     .prototype = Proto<CfdiPrototype::Concepto>,
-    .parent = At<&CfdiDocument::Conceptos>,
+    .parent = Held<&CfdiDocument::Conceptos, "cfdi:Conceptos">,
     .attributes = kConceptoAttrs,
     .cursor = Ref<&CfdiDocument::CurrentConcepto>,
     .clear = kNewConceptoClears};

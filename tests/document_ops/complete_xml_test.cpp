@@ -1,6 +1,7 @@
 // Whole-document replacement: the fixtures a caller brings (complete, stamped, with an Addenda and
 // no Complemento, another version, no comprobante, empty), the encodings of files, and the
-// references the document keeps, which follow the new root.
+// references the document keeps, which follow the new root, and the builders' refusal when the
+// new root lacks a container they append to.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "document/addenda.h"
 #include "document/complemento.h"
 #include "document/complete_xml.h"
+#include "exports/script_names.h"
 #include "ops_test_util.h"
 #include "platform/text.h"
 
@@ -222,6 +224,59 @@ TEST(SetCompleteXML, ReferencesAndCursorsFollowTheNewRoot) {
   EXPECT_FALSE(doc->CurrentConcepto);
   EXPECT_FALSE(doc->CurrentConceptoImpuestos);
   EXPECT_EQ(doc->Conceptos, FindChildByName(RootOf(*doc), "cfdi:Conceptos"));
+}
+
+// A builder that appends to a container the new root lacks names it: the document is aborted
+// with the builder's refusal and nothing of the call reaches the tree (no namespace declared).
+TEST(SetCompleteXML, BuildersNameAContainerTheNewRootLacks) {
+  // No cfdi:Conceptos at all; and a cfdi:Complemento only inside the Addenda, where the placeholder
+  // stamp goes but no complement may.
+  const std::string noConceptos =
+      R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/4" Version="4.0"><cfdi:Emisor/><cfdi:Receptor/>)"
+      R"(</cfdi:Comprobante>)";
+  const std::string nestedComplemento =
+      R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/4" Version="4.0"><cfdi:Emisor/><cfdi:Receptor/>)"
+      R"(<cfdi:Conceptos/><cfdi:Addenda><cfdi:Complemento/></cfdi:Addenda></cfdi:Comprobante>)";
+  struct Case {
+    const char* statement;
+    const char* operation;  // as the builder's messages name it
+    const char* container;
+    const std::string& replacement;
+  };
+  const Case cases[] = {
+      {"FLNX_AddConcepto_cfdi40", "AddConcepto_cfdi40", "cfdi:Conceptos", noConceptos},
+      {"FLNX_SetDivisas10", "SetDivisas10", "cfdi:Complemento", nestedComplemento},
+      {"FLNX_SetDonatarias11", "AddDonatarias11", "cfdi:Complemento", nestedComplemento},
+      {"FLNX_SetPFintegranteCoordinado10", "pfic10Set", "cfdi:Complemento", nestedComplemento},
+      {"FLNX_SetPagos20", "SetPagos20", "cfdi:Complemento", nestedComplemento},
+      {"FLNX_SetNomina12", "SetNomina12", "cfdi:Complemento", nestedComplemento},
+      {"FLNX_SetCartaPorte31", "SetCartaPorte31", "cfdi:Complemento", nestedComplemento},
+      {"FLNX_SetComercioExterior20", "SetComercioExterior20", "cfdi:Complemento", nestedComplemento},
+      {"FLNX_SetDetallista10", "SetDetallista10", "cfdi:Complemento", nestedComplemento},
+      {"FLNX_SetGastosHidrocarburos10", "SetGastosHidrocarburos10", "cfdi:Complemento", nestedComplemento},
+      {"FLNX_SetINE11", "SetINE11", "cfdi:Complemento", nestedComplemento},
+      {"FLNX_SetLeyendasFiscales10Full", "SetLeyendasFiscales10Full", "cfdi:Complemento", nestedComplemento},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    const exports::ScriptName* row = nullptr;
+    for (const auto& r : exports::ScriptNamesShort())
+      if (std::string_view(r.name) == c.statement) row = &r;
+    ASSERT_NE(row, nullptr);
+    auto doc = NewDocument("4.0", "");
+    SetCompleteXML(*doc, c.replacement);
+    ASSERT_FALSE(doc->State.Aborted) << doc->State.AbortText.Text();
+    const std::string before = doc->Dom->Xml();
+
+    const std::vector<const char*> values(row->valueCount, "1");
+    row->call(doc.get(), values.data());
+    const std::string refusal =
+        "(" + std::string(c.operation) + ") Operacion descartada. Nodo <" + c.container + "> no existe";
+    EXPECT_TRUE(doc->State.Aborted);
+    EXPECT_EQ(doc->State.AbortText, refusal);
+    EXPECT_TRUE(LogHas(*doc, "|*|Error.Abort|" + refusal + "|*|"));
+    EXPECT_EQ(doc->Dom->Xml(), before);
+  }
 }
 
 }  // namespace
