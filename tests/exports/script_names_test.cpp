@@ -93,9 +93,10 @@ void* NewOfKind(std::int32_t kind) {
 }
 
 void Release(void* handle) {
-  auto* doc = timbrado::FindDocument(handle);
-  for (const auto& row : ScriptNamesShort())
-    if (row.role == ScriptRole::Release && row.documentKind == doc->DocumentKind) row.call(handle, nullptr);
+  const std::int32_t kind = timbrado::FindDocument(handle)->DocumentKind;
+  for (const auto& row : ScriptNamesShort()) {
+    if (row.role == ScriptRole::Release && row.documentKind == kind) return (void)row.call(handle, nullptr);
+  }
 }
 
 // The kinds as the entry points themselves behave: given a document of the other kind, a row's
