@@ -1,8 +1,8 @@
 // The builder kit's engine, one table per kind of row field: every check kind refusing and
 // passing, both placements, element text, optional and nested child groups, complement roots
 // (namespace on the document root, none on the inserted root, also after a whole-document
-// replacement), update mode, cursors, the date keyword, hooks, a document of the other kind and
-// a failure inside the call.
+// replacement), a held container the document lacks, update mode, cursors, the date keyword,
+// hooks, a document of the other kind and a failure inside the call.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -235,6 +235,30 @@ TEST(KitComplementRoot, AfterAWholeDocumentReplacementLandsInTheNewComplemento) 
   xml::Node live = FindElementByName("cfdi:Complemento", doc->Dom.get());
   EXPECT_EQ(live, doc->LiveComplemento);
   EXPECT_EQ(ChildNames(live).back(), "divisas:Divisas");
+}
+
+// A container the document holds by reference but lacks (as after a replacement) is named in the
+// refusal, before anything is made or declared; present, it is the parent as the field is.
+TEST(KitHeld, AContainerTheDocumentLacksIsNamedAndNothingIsMade) {
+  const Builder row{.name = "Probe", .operation = "ProbeOwn", .prototype = kPredial,
+                    .parent = Held<&CfdiDocument::Conceptos, "cfdi:Conceptos">, .attributes = kNumero};
+  auto present = test::NewCfdi();
+  Build(*present, row, {"1"});
+  EXPECT_FALSE(present->State.Aborted) << present->State.AbortText.Text();
+  EXPECT_EQ(ChildNames(present->Conceptos), Names{"cfdi:CuentaPredial"});
+
+  const std::tuple<const Builder&, xml::Node CfdiDocument::*, const char*> cases[] = {
+      {row, &CfdiDocument::Conceptos, "(ProbeOwn) Operacion descartada. Nodo <cfdi:Conceptos> no existe"},
+      {kDivisasRoot, &CfdiDocument::LiveComplemento,
+       "(ProbeDivisas) Operacion descartada. Nodo <cfdi:Complemento> no existe"}};
+  for (const auto& [builder, container, refusal] : cases) {
+    auto doc = test::NewCfdi();
+    (*doc).*container = {};
+    const std::string before = doc->Dom->Xml();
+    Build(*doc, builder, {"1"});
+    EXPECT_EQ(doc->State.AbortText, refusal);
+    EXPECT_EQ(doc->Dom->Xml(), before) << "nothing made, no namespace declared";
+  }
 }
 
 TEST(KitUpdate, FillsTheFirstElementOfANameAChildOrACursorInPlace) {
