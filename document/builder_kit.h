@@ -28,9 +28,9 @@
 //   - write its row as a `constexpr Builder` next to the others of its family: trace name,
 //     version rule, checks, prototype (`Proto<CfdiPrototype::X>`), parent (`At<&Doc::Field>`,
 //     `Held<&Doc::Field, "p:Name">` for a container, `Root`, `First<"p:Name">`, or a locator
-//     function of the family), attributes (`FromArg`,
-//     `Fixed`), text, children, the "before" list, repeated children (`EachGiven`), cursor
-//     (`Ref<&Doc::Field>`), cleared cursors, and for a complement root its `Declares`;
+//     function of the family), attributes (`FromArg`, `Fixed`), text, children, the "before"
+//     list, repeated children (`EachGiven`), cursor (`Ref<&Doc::Field>`), cleared cursors, and
+//     for a complement root its `Declares`;
 //   - write the exported function as one line, `Build(doc, kRow, {a, b, c})`, and its export row;
 //   - where a builder does something no row says, keep the row for what it does say and give it
 //     a `hook`: the engine runs the hook in place of step 6-7, inside the same error guard, and

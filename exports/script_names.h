@@ -23,7 +23,7 @@ struct ScriptName {
   std::uint32_t valueCount;
   const void* entryPoint;
   ScriptRole role;
-  std::int32_t documentKind;  // 0 either kind, 1 CFDI, 2 withholding
+  std::int32_t documentKind;  // what the entry point serves: 0 either kind, 1 CFDI, 2 withholding
   ScriptCall call;
 };
 
