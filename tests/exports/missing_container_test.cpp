@@ -50,10 +50,8 @@ TEST(MissingContainer, NoExportEndsInAnInternalErrorAfterAReplacement) {
       ASSERT_FALSE(doc->State.Aborted) << doc->State.AbortText.Text();
       flnx_probes[i].call(handle);
       const std::string abort = doc->State.AbortText.Text();
-      const std::string refusal = r.refusal;
       EXPECT_EQ(abort.find("Error interno"), std::string::npos) << name << ": " << abort;
-      if (abort.size() > refusal.size() && abort.compare(abort.size() - refusal.size(), refusal.size(), refusal) == 0)
-        ++named;
+      if (abort.ends_with(r.refusal)) ++named;
       FLNX_Free(handle);
     }
     EXPECT_EQ(named, r.builders);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "document/document_registry.h"
-#include "document/processing_state.h"
 #include "document/timbrado_base.h"
 #include "exports/script_names.h"
 #include "flnx/flnx.h"
@@ -85,20 +84,6 @@ bool IsShared(const void* entryPoint) {
   return shared.count(entryPoint) != 0;
 }
 
-// A fresh document of a kind (1 CFDI, 2 withholding), made by the table's own creation rows.
-void* NewOfKind(std::int32_t kind) {
-  const ScriptName* create = Find(ScriptNamesShort(), kind == 1 ? "FLNX_NewWithLog" : "FLNXRET_NewWithLog", 2);
-  const char* values[] = {kind == 1 ? "4.0" : "2.0", ""};
-  return create->call(nullptr, values);
-}
-
-void Release(void* handle) {
-  const std::int32_t kind = timbrado::FindDocument(handle)->DocumentKind;
-  for (const auto& row : ScriptNamesShort()) {
-    if (row.role == ScriptRole::Release && row.documentKind == kind) return (void)row.call(handle, nullptr);
-  }
-}
-
 // The kinds as the entry points themselves behave: given a document of the other kind, a row's
 // entry point turns it away (it aborts the document; AddRetencion_cfdi40 only logs), which is
 // what the runner spares a script by skipping such statements.
@@ -124,7 +109,8 @@ TEST(ScriptNames, EveryDocumentRowCarriesTheKindItsEntryPointServes) {
       EXPECT_EQ(row.documentKind, withholding ? 2 : 1) << name << " is left at either kind";
       if (row.documentKind == 0 || !checked.insert(row.entryPoint).second) continue;
 
-      void* other = NewOfKind(row.documentKind == 1 ? 2 : 1);
+      const bool cfdiRow = row.documentKind == 1;
+      FLNX_HANDLE other = cfdiRow ? FLNXRET_NewWithLog("2.0", "") : FLNX_NewWithLog("4.0", "");
       auto* doc = timbrado::FindDocument(other);
       const std::vector<const char*> empty(40, "");
       const std::size_t before = doc->Log.GetLogText().size();
@@ -132,7 +118,7 @@ TEST(ScriptNames, EveryDocumentRowCarriesTheKindItsEntryPointServes) {
       const bool logged = doc->Log.GetLogText().find("|*|", before) != std::string::npos;
       EXPECT_TRUE(doc->State.Aborted || (name == "FLNX_AddRetencion_cfdi40" && logged))
           << name << " took a document of the other kind";
-      Release(other);
+      cfdiRow ? FLNXRET_Free(other) : FLNX_Free(other);
     }
   }
   EXPECT_EQ(perKind[0], 57u) << "the shared operations under all their names";

@@ -165,15 +165,17 @@ TEST_F(InTempDir, ExecutionCreatesReleasesAndMovesTheLog) {
   EXPECT_FALSE(PathExists(dir_ / "FLNX_script.log"));
 }
 
+std::size_t Count(const std::string& text, std::string_view part) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+  return n;
+}
+
 TEST_F(InTempDir, DocumentStatementsNeedADocument) {
   const std::string path = Script("|>|FLNX_SaveCurrentXML|out.xml|<|\n|>|FLNX_New|4.0|<|\n|>|FLNX_Free|<|\n"
                                   "|>|FLNX_SaveCurrentXML|out.xml|<|\n");
   ProcessScriptFile(path);
-  const std::string log = RunnerLog();
-  std::size_t skips = 0;
-  for (std::size_t p = 0; (p = log.find("[Skip]  - Function:FLNX_SaveCurrentXML [No document]", p)) != std::string::npos; ++p)
-    ++skips;
-  EXPECT_EQ(skips, 2u);
+  EXPECT_EQ(Count(RunnerLog(), "[Skip]  - Function:FLNX_SaveCurrentXML [No document]"), 2u);
   EXPECT_FALSE(PathExists(dir_ / "out.xml"));
 }
 
@@ -182,12 +184,6 @@ std::string Statement(std::string_view name, std::initializer_list<std::string_v
   std::string out = "|>|" + std::string(name);
   for (std::string_view v : values) out += "|" + std::string(v);
   return out + "|<|\n";
-}
-
-std::size_t Count(const std::string& text, std::string_view part) {
-  std::size_t n = 0;
-  for (std::size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
-  return n;
 }
 
 // A statement written for the other kind of document is skipped with a "[Skip]" line: the
